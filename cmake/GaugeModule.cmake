@@ -1,0 +1,98 @@
+# add_gauge_module(NAME SOURCES src... RESOURCES file.rc [TEST_GAUGE])
+#
+# Builds a gauge module from the same sources in both builds:
+# - Windows: NAME.gau, exporting exactly Linkage and ImportTable, with the
+#   resources of the .rc script compiled in and the compiler's runtime linked
+#   statically so that it imports system DLLs only.
+# - Linux: NAME.so against the simulated Windows layer, exporting the same two
+#   symbols, with a resource directory NAME.res built from the same .rc script
+#   that stands in for the resource section.
+# Modules go to ${GAUGE_MODULE_DIR}.
+function(add_gauge_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 GAUGE "" "RESOURCES" "SOURCES")
+  add_library(${name} SHARED ${GAUGE_SOURCES} $<TARGET_OBJECTS:frame_objects>)
+  target_link_libraries(${name} PRIVATE frame)
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}
+    RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(WIN32)
+    set_target_properties(${name} PROPERTIES SUFFIX ".gau")
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/frame/module_entry_win32.cpp
+                                   ${PROJECT_SOURCE_DIR}/frame/exports.def)
+    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -Wl,--enable-stdcall-fixup)
+    if(GAUGE_RESOURCES)
+      set(object ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.o)
+      get_filename_component(rc ${GAUGE_RESOURCES} ABSOLUTE)
+      gauge_resource_files(${rc} files)
+      add_custom_command(OUTPUT ${object}
+        COMMAND ${CMAKE_RC_COMPILER} --include-dir=${ARTWORK_DIR} -O coff -i ${rc} -o ${object}
+        DEPENDS ${rc} ${files} artwork
+        COMMENT "Compiling the resources of ${name}")
+      target_sources(${name} PRIVATE ${object})
+    endif()
+  else()
+    target_link_libraries(${name} PRIVATE winsim)
+    target_compile_options(${name} PRIVATE -fno-gnu-unique)
+    target_link_options(${name} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/frame/exports.map
+                                        -Wl,--no-undefined)
+    set_target_properties(${name} PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/frame/exports.map)
+    if(GAUGE_RESOURCES)
+      get_filename_component(rc ${GAUGE_RESOURCES} ABSOLUTE)
+      add_resource_directory(${name} ${rc} ${GAUGE_MODULE_DIR}/${name}.res)
+    endif()
+  endif()
+endfunction()
+
+# The files an .rc script names, as "ID TYPE "file"" lines, resolved in the
+# artwork folder.
+function(gauge_resource_files rc out)
+  file(STRINGS ${rc} lines REGEX "^[ \t]*[A-Za-z0-9_]+[ \t]+[A-Za-z0-9_]+[ \t]+\"[^\"]+\"")
+  set(files)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*[A-Za-z0-9_]+[ \t]+[A-Za-z0-9_]+[ \t]+\"([^\"]+)\".*" "\\1" file "${line}")
+    list(APPEND files ${ARTWORK_DIR}/${file})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# The resource directory that stands in for a module's resource section in
+# the Linux build: TYPE/NAME files, numeric types and ids as their numbers
+# (BITMAP is type 2, RCDATA 10), text names in upper case.
+function(add_resource_directory name rc directory)
+  file(STRINGS ${rc} lines REGEX "^[ \t]*[A-Za-z0-9_]+[ \t]+[A-Za-z0-9_]+[ \t]+\"[^\"]+\"")
+  set(outputs)
+  set(commands)
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "^[ \t]*([A-Za-z0-9_]+)[ \t]+([A-Za-z0-9_]+)[ \t]+\"([^\"]+)\"" _ "${line}")
+    set(id ${CMAKE_MATCH_1})
+    set(type ${CMAKE_MATCH_2})
+    set(file ${CMAKE_MATCH_3})
+    if(id MATCHES "^[0-9]+$")
+      # a numeric id is written as its number
+    else()
+      string(TOUPPER ${id} id)
+    endif()
+    if(type STREQUAL "BITMAP")
+      set(type "2")
+    elseif(type STREQUAL "RCDATA")
+      set(type "10")
+    else()
+      string(TOUPPER ${type} type)
+    endif()
+    set(target_file "${directory}/${type}/${id}")
+    list(APPEND outputs "${target_file}")
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory "${directory}/${type}"
+                         COMMAND ${CMAKE_COMMAND} -E copy "${ARTWORK_DIR}/${file}" "${target_file}")
+  endforeach()
+  gauge_resource_files(${rc} files)
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "${directory}"
+    ${commands}
+    DEPENDS ${rc} ${files} artwork
+    COMMENT "Laying out the resource directory of ${name}")
+  add_custom_target(${name}_resources DEPENDS ${outputs})
+  add_dependencies(${name} ${name}_resources)
+endfunction()

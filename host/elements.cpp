@@ -1,0 +1,370 @@
+#include "host/elements.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "host/gauge_module.h"
+#include "host/layout.h"
+#include "host/words.h"
+
+namespace host {
+namespace {
+
+constexpr std::size_t text_guard_bytes = 16;
+constexpr char text_guard_fill = static_cast<char>(0xCD);
+constexpr double pi = 3.14159265358979323846;
+
+const char* block_names[3] = {"x", "y", "rotation"};
+constexpr unsigned block_words[3] = {layout::sprite::x_block, layout::sprite::y_block, layout::sprite::rotation_block};
+
+std::string hex(Address address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", address);
+    return text;
+}
+
+// The shortest turn from `from` to `to`, in degrees.
+double turn_between(double from, double to) {
+    double difference = std::fmod(to - from, 360.0);
+    if (difference > 180.0) difference -= 360.0;
+    if (difference < -180.0) difference += 360.0;
+    return difference;
+}
+
+}  // namespace
+
+ElementEngine::ElementEngine(const GaugeModel& model, const GaugeModule& module, const SimulationVariables& variables,
+                             ModuleCaller& caller)
+    : model_(model), module_(module), variables_(variables), caller_(caller), runtime_(model.elements.size()) {}
+
+std::string ElementEngine::name_of(unsigned index) const {
+    return "element " + std::to_string(index + 1) + " (" + kind_name(model_.elements[index].kind) + ")";
+}
+
+std::vector<unsigned> ElementEngine::elements_under(Address first, const char* service) {
+    std::vector<unsigned> indices = model_.subtree(first);
+    if (indices.empty())
+        caller_.fault(std::string(service) + " was given " + hex(first) + ", which is no element of gauge \"" +
+                      model_.name + "\"");
+    return indices;
+}
+
+void ElementEngine::load_bitmap(std::int32_t id, unsigned index, const char* role) {
+    if (bitmaps_.count(id) != 0) return;
+    std::vector<unsigned char> data = module_.bitmap_resource(id);
+    if (data.empty()) {
+        caller_.warn(name_of(index) + ": the module has no bitmap " + std::to_string(id) + " (" + role + ")");
+        return;
+    }
+    std::string error;
+    std::optional<Bitmap> bitmap = decode_dib(data, &error);
+    if (!bitmap) {
+        caller_.warn(name_of(index) + ": bitmap " + std::to_string(id) + " cannot be read: " + error);
+        return;
+    }
+    bitmaps_.emplace(id, std::move(*bitmap));
+}
+
+const Bitmap* ElementEngine::bitmap(std::int32_t id) const {
+    auto found = bitmaps_.find(id);
+    return found == bitmaps_.end() ? nullptr : &found->second;
+}
+
+Address ElementEngine::image_record(Address element) const {
+    int index = model_.index_of(element);
+    if (index < 0 || !runtime_[static_cast<unsigned>(index)].image) return 0;
+    return address_of(runtime_[static_cast<unsigned>(index)].image.get());
+}
+
+void ElementEngine::install(Address first) {
+    Address previous = 0;
+    for (unsigned index : elements_under(first, "element_list_install")) {
+        const ElementNode& node = model_.elements[index];
+        Words element(node.address);
+        Runtime& runtime = runtime_[index];
+        element.set_word(4, element.word(layout::element::x));
+        element.set_word(5, element.word(layout::element::y));
+        element.set_word(9, previous);
+        previous = node.address;
+        const std::int32_t bitmap_id = element.signed_word(layout::element::bitmap_id);
+        switch (node.kind) {
+            case layout::element::static_image: {
+                load_bitmap(bitmap_id, index, "image");
+                runtime.image = std::make_unique<Word[]>(image_record_words);
+                std::fill_n(runtime.image.get(), image_record_words, 0);
+                if (const Bitmap* image = bitmap(bitmap_id)) {
+                    runtime.image[1] = static_cast<Word>(image->width);
+                    runtime.image[2] = static_cast<Word>(image->height);
+                }
+                element.set_word(layout::static_image::image, address_of(runtime.image.get()));
+                break;
+            }
+            case layout::element::needle:
+                load_bitmap(bitmap_id, index, "needle");
+                if (model_.version == 700) {
+                    // The host's angle for each entry of the nonlinearity table.
+                    Words table(element.word(layout::needle::nonlinearity));
+                    const Word count = element.word(layout::needle::nonlinearity_count);
+                    for (Word n = 0; n < count && !table.null(); ++n) {
+                        Words entry = table.offset(layout::nonlinearity::words * n);
+                        double dx = entry.signed_word(layout::nonlinearity::x) - element.signed_word(layout::element::x);
+                        double dy = entry.signed_word(layout::nonlinearity::y) - element.signed_word(layout::element::y);
+                        entry.set_double(layout::nonlinearity::angle, std::atan2(dy, dx) * 180.0 / pi);
+                    }
+                }
+                break;
+            case layout::element::string: {
+                const Word max_characters = element.word(layout::string::max_characters);
+                runtime.text_capacity = static_cast<std::size_t>(std::min<Word>(max_characters, 4096)) + 1;
+                runtime.text_buffer = std::make_unique<char[]>(runtime.text_capacity + text_guard_bytes);
+                std::memset(runtime.text_buffer.get(), 0, runtime.text_capacity);
+                std::memset(runtime.text_buffer.get() + runtime.text_capacity, text_guard_fill, text_guard_bytes);
+                element.set_word(layout::string::buffer, address_of(runtime.text_buffer.get()));
+                break;
+            }
+            case layout::element::icon: {
+                const Word count = element.word(layout::icon::bitmap_count);
+                for (Word n = 0; n < count && n < 256; ++n)
+                    load_bitmap(bitmap_id + static_cast<std::int32_t>(n), index, "icon");
+                break;
+            }
+            case layout::element::sprite:
+                load_bitmap(bitmap_id, index, "sprite texture");
+                load_bitmap(bitmap_id + 3, index, "sprite area");
+                break;
+        }
+    }
+    installed_ = true;
+}
+
+void ElementEngine::initialize(Address first) {
+    for (unsigned index : elements_under(first, "element_list_initialize")) {
+        Words element(model_.elements[index].address);
+        switch (model_.elements[index].kind) {
+            case layout::element::needle: variables_.refresh(element.address_of(layout::needle::source)); break;
+            case layout::element::icon: variables_.refresh(element.address_of(layout::icon::source)); break;
+            case layout::element::string:
+                for (unsigned source : {layout::string::source_1, layout::string::source_2, layout::string::source_3})
+                    variables_.refresh(element.address_of(source));
+                break;
+            case layout::element::sprite:
+                for (unsigned block : block_words) variables_.refresh(element.address_of(block));
+                break;
+        }
+    }
+}
+
+std::optional<double> ElementEngine::call_double(unsigned index, const char* what, Address function,
+                                                 std::span<const Word> args) {
+    std::optional<CallOutcome> outcome =
+        caller_.call(name_of(index) + " " + what, function, args, Returns::double_value);
+    if (!outcome) return std::nullopt;
+    return outcome->value;
+}
+
+void ElementEngine::update(Address first) {
+    for (unsigned index : elements_under(first, "element_list_update")) {
+        switch (model_.elements[index].kind) {
+            case layout::element::needle: update_needle(index); break;
+            case layout::element::string: update_string(index); break;
+            case layout::element::icon: update_icon(index); break;
+            case layout::element::sprite: update_sprite(index); break;
+        }
+    }
+}
+
+void ElementEngine::update_needle(unsigned index) {
+    Words element(model_.elements[index].address);
+    Runtime& runtime = runtime_[index];
+    const Address source = element.address_of(layout::needle::source);
+    variables_.refresh(source);
+    const bool v700 = model_.version == 700;
+    const Address callback = element.word(v700 ? layout::needle::callback_700 : layout::needle::callback_610);
+    std::optional<double> value;
+    if (callback != 0) {
+        const Word argument = v700 ? element.base() : source;
+        value = call_double(index, "needle callback", callback, std::span(&argument, 1));
+    } else {
+        value = Words(source).double_at(layout::variable::value);
+    }
+    runtime.result = value;
+    if (!value) return;
+    const bool has_table = v700 && element.word(layout::needle::nonlinearity) != 0 &&
+                           element.word(layout::needle::nonlinearity_count) != 0;
+    runtime.needle_angle = has_table ? nonlinear_angle(index, *value) : *value;
+}
+
+// The direction, in degrees clockwise from the gauge's x axis, from the
+// needle's position towards the point the table gives for `value`: between
+// two entries by their angles, clamped to the first and last entry.
+double ElementEngine::nonlinear_angle(unsigned index, double value) const {
+    Words element(model_.elements[index].address);
+    Words table(element.word(layout::needle::nonlinearity));
+    const Word count = element.word(layout::needle::nonlinearity_count);
+    auto entry = [&](Word n) { return table.offset(layout::nonlinearity::words * n); };
+    auto angle = [&](Word n) { return entry(n).double_at(layout::nonlinearity::angle); };
+    auto entry_value = [&](Word n) { return entry(n).double_at(layout::nonlinearity::value); };
+    if (std::isnan(value)) return angle(0);
+    if (value <= entry_value(0)) return angle(0);
+    for (Word n = 1; n < count; ++n) {
+        if (value <= entry_value(n)) {
+            const double low = entry_value(n - 1), high = entry_value(n);
+            const double t = high > low ? (value - low) / (high - low) : 1.0;
+            return angle(n - 1) + t * turn_between(angle(n - 1), angle(n));
+        }
+    }
+    return angle(count - 1);
+}
+
+void ElementEngine::update_string(unsigned index) {
+    Words element(model_.elements[index].address);
+    Runtime& runtime = runtime_[index];
+    for (unsigned source : {layout::string::source_1, layout::string::source_2, layout::string::source_3})
+        variables_.refresh(element.address_of(source));
+    if (!runtime.text_buffer) {
+        caller_.fault(name_of(index) + " was updated before element_list_install gave it a text buffer");
+        return;
+    }
+    element.set_word(layout::string::buffer, address_of(runtime.text_buffer.get()));
+    const bool v700 = model_.version == 700;
+    const Address callback = element.word(v700 ? layout::string::callback_700 : layout::string::callback_610);
+    if (callback == 0) {
+        runtime.result.reset();
+    } else if (v700) {
+        const Word argument = element.base();
+        runtime.result = call_double(index, "string callback", callback, std::span(&argument, 1));
+    } else {
+        // Version 610 passes the first source variable's value, by value.
+        Word arguments[2];
+        push_double(Words(element.address_of(layout::string::source_1)).double_at(layout::variable::value), arguments);
+        runtime.result = call_double(index, "string callback", callback, arguments);
+    }
+    const char* buffer = runtime.text_buffer.get();
+    for (std::size_t n = 0; n < text_guard_bytes; ++n) {
+        if (buffer[runtime.text_capacity + n] != text_guard_fill) {
+            caller_.fault(name_of(index) + " string callback wrote past its " +
+                          std::to_string(runtime.text_capacity - 1) + " characters and terminator");
+            std::memset(runtime.text_buffer.get() + runtime.text_capacity, text_guard_fill, text_guard_bytes);
+            break;
+        }
+    }
+    runtime.text = std::string(buffer, strnlen(buffer, runtime.text_capacity));
+}
+
+void ElementEngine::update_icon(unsigned index) {
+    Words element(model_.elements[index].address);
+    Runtime& runtime = runtime_[index];
+    variables_.refresh(element.address_of(layout::icon::source));
+    const Address callback = element.word(layout::icon::callback);
+    const auto count = static_cast<std::int64_t>(element.word(layout::icon::bitmap_count));
+    std::int64_t shown = 0;
+    if (callback != 0) {
+        const Word argument = element.base();
+        runtime.result = call_double(index, "icon callback", callback, std::span(&argument, 1));
+        if (!runtime.result) return;
+        const double result = *runtime.result;
+        shown = std::isfinite(result) ? static_cast<std::int64_t>(std::trunc(std::clamp(result, -1e9, 1e9))) : -1;
+        if (shown < 0 || shown >= count) {
+            caller_.warn(name_of(index) + " icon callback returned " + format_number(result) + ", outside its " +
+                         std::to_string(count) + " bitmaps; showing the nearest");
+            shown = std::clamp<std::int64_t>(shown, 0, std::max<std::int64_t>(count - 1, 0));
+        }
+    }
+    runtime.icon_index = static_cast<int>(shown);
+    runtime.shown_bitmap = element.signed_word(layout::element::bitmap_id) + static_cast<std::int32_t>(shown);
+}
+
+void ElementEngine::update_sprite(unsigned index) {
+    Words element(model_.elements[index].address);
+    Runtime& runtime = runtime_[index];
+    for (int b = 0; b < 3; ++b) {
+        Words block = element.offset(block_words[b]);
+        variables_.refresh(block.base());
+        const Address callback = block.word(layout::sprite::block_callback);
+        std::optional<double> value;
+        if (callback != 0) {
+            const Word argument = block.base();
+            std::string what = std::string(block_names[b]) + " callback";
+            value = call_double(index, what.c_str(), callback, std::span(&argument, 1));
+            if (b == 2) runtime.result = value;
+        } else {
+            value = block.double_at(layout::variable::value);
+        }
+        if (value) runtime.sprite[b] = *value * block.double_at(layout::sprite::block_scale);
+    }
+}
+
+void ElementEngine::plot(Address first) {
+    if (!elements_under(first, "element_list_plot").empty()) ++frames_;
+}
+
+void ElementEngine::kill(Address first) {
+    for (unsigned index : elements_under(first, "element_list_kill")) {
+        Words element(model_.elements[index].address);
+        Runtime& runtime = runtime_[index];
+        if (model_.elements[index].kind == layout::element::static_image)
+            element.set_word(layout::static_image::image, 0);
+        if (model_.elements[index].kind == layout::element::string) element.set_word(layout::string::buffer, 0);
+        runtime = Runtime{};
+    }
+    installed_ = false;
+}
+
+std::vector<ElementState> ElementEngine::states() const {
+    std::vector<ElementState> states;
+    for (unsigned index = 0; index < model_.elements.size(); ++index) {
+        const ElementNode& node = model_.elements[index];
+        const Runtime& runtime = runtime_[index];
+        Words element(node.address);
+        ElementState state;
+        state.number = index + 1;
+        state.depth = node.depth;
+        state.kind = node.kind;
+        state.bitmap_id = element.signed_word(layout::element::bitmap_id);
+        state.x = element.signed_word(layout::element::x);
+        state.y = element.signed_word(layout::element::y);
+        state.image_flags = element.word(layout::element::image_flags);
+        state.hidden = (state.image_flags & layout::element::hidden_flag) != 0;
+        state.result = runtime.result;
+        auto source = [&](unsigned word) {
+            Words variable = element.offset(word);
+            state.sources.push_back(
+                {variable.signed_word(layout::variable::token), variable.double_at(layout::variable::value)});
+        };
+        switch (node.kind) {
+            case layout::element::needle:
+                source(layout::needle::source);
+                state.needle_angle = runtime.needle_angle;
+                break;
+            case layout::element::string:
+                source(layout::string::source_1);
+                source(layout::string::source_2);
+                source(layout::string::source_3);
+                state.text = runtime.text;
+                state.foreground = element.word(layout::string::foreground);
+                state.background = element.word(layout::string::background);
+                state.highlight = element.word(layout::string::highlight);
+                state.font = element.inline_text(layout::string::font_name, layout::string::font_name_bytes);
+                state.font_weight = element.word(layout::string::font_weight);
+                state.width = element.signed_word(layout::string::width);
+                state.height = element.signed_word(layout::string::height);
+                break;
+            case layout::element::icon:
+                source(layout::icon::source);
+                state.icon_index = runtime.icon_index;
+                state.shown_bitmap = runtime.icon_index ? runtime.shown_bitmap : state.bitmap_id;
+                break;
+            case layout::element::sprite:
+                for (unsigned block : block_words) source(block);
+                state.sprite_x = runtime.sprite[0];
+                state.sprite_y = runtime.sprite[1];
+                state.sprite_rotation = runtime.sprite[2];
+                break;
+        }
+        states.push_back(std::move(state));
+    }
+    return states;
+}
+
+}  // namespace host

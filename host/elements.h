@@ -1,0 +1,78 @@
+// The host's side of the element records: it fills their host words, keeps
+// their source variables current, calls their callbacks and remembers what
+// each element shows.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/bitmap.h"
+#include "host/gauge_model.h"
+#include "host/gauge_state.h"
+#include "host/module_caller.h"
+#include "host/simulation_variables.h"
+
+namespace host {
+
+class GaugeModule;
+
+class ElementEngine {
+public:
+    ElementEngine(const GaugeModel& model, const GaugeModule& module, const SimulationVariables& variables,
+                  ModuleCaller& caller);
+
+    void install(Address first);
+    void initialize(Address first);
+    void update(Address first);
+    void plot(Address first);
+    void kill(Address first);
+
+    bool installed() const { return installed_; }
+    unsigned frames_plotted() const { return frames_; }
+    // The image record the host gave the static image at `element`, or 0.
+    Address image_record(Address element) const;
+    const Bitmap* bitmap(std::int32_t id) const;
+
+    std::vector<ElementState> states() const;
+
+    // Host image record: word 0 flags, words 1 and 2 the bitmap's width and
+    // height (the background size address points at word 1).
+    static constexpr unsigned image_record_words = 8;
+
+private:
+    struct Runtime {
+        std::unique_ptr<Word[]> image;           // static images
+        std::unique_ptr<char[]> text_buffer;     // strings: max characters + 1, then a guard
+        std::size_t text_capacity = 0;
+        std::optional<double> result;
+        std::optional<double> needle_angle;
+        std::optional<double> sprite[3];
+        std::optional<int> icon_index;
+        std::int32_t shown_bitmap = 0;
+        std::optional<std::string> text;
+    };
+
+    std::vector<unsigned> elements_under(Address first, const char* service);
+    std::string name_of(unsigned index) const;
+    void load_bitmap(std::int32_t id, unsigned index, const char* role);
+    void update_needle(unsigned index);
+    void update_string(unsigned index);
+    void update_icon(unsigned index);
+    void update_sprite(unsigned index);
+    std::optional<double> call_double(unsigned index, const char* what, Address function, std::span<const Word> args);
+    double nonlinear_angle(unsigned index, double value) const;
+
+    const GaugeModel& model_;
+    const GaugeModule& module_;
+    const SimulationVariables& variables_;
+    ModuleCaller& caller_;
+    std::vector<Runtime> runtime_;
+    std::map<std::int32_t, Bitmap> bitmaps_;
+    bool installed_ = false;
+    unsigned frames_ = 0;
+};
+
+}  // namespace host

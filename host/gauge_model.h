@@ -1,0 +1,64 @@
+// The shape of a module's gauge as the host finds it by walking the records:
+// the gauge table, the element tree, failure lists and mouse lists, each to
+// its end marker.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/abi.h"
+#include "host/words.h"
+
+namespace host {
+
+struct FailureEntry {
+    Word key = 0;
+    Word action = 0;
+};
+
+struct ElementNode {
+    Address address = 0;
+    Word kind = 0;
+    unsigned depth = 0;  // 0 for the root of the element list
+    int parent = -1;     // index in GaugeModel::elements, or -1
+    std::vector<FailureEntry> failures;
+};
+
+struct MouseRecord {
+    unsigned index = 0;  // position in the list, from 0
+    Address address = 0;
+    Word type = 0;
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    std::int32_t cursor = 0;
+    Word help_id = 0;
+    Word event_flags = 0;
+    Word word8 = 0;     // key event id; tooltip: argument count
+    Address word9 = 0;  // handler; tooltip: text
+    Address word10 = 0; // handler data; tooltip: first argument record
+    int parent = -1;    // index of the enclosing parent record, or -1
+};
+
+// Entries of a null-terminated array of 32-bit pointers, up to the first null.
+std::vector<Address> read_pointer_list(Address list, const char* what);
+
+// Records of a failure list, up to the first record whose key is 0.
+std::vector<FailureEntry> read_failure_list(Address list);
+
+// Records of a mouse rectangle list, up to the first record of type 0,
+// with each record's enclosing parent.
+std::vector<MouseRecord> read_mouse_list(Address list);
+
+struct GaugeModel {
+    Address header = 0;
+    Word version = 0;
+    std::string name;
+    std::vector<ElementNode> elements;  // depth first: an element, then each of its next-element list's subtrees
+
+    static GaugeModel read(Address header);
+
+    // The elements of the subtree under the element at `root`, depth first.
+    std::vector<unsigned> subtree(Address root) const;
+    int index_of(Address element) const;
+};
+
+}  // namespace host

@@ -1,0 +1,42 @@
+// A loaded gauge module: the library, its two exports checked, and the gauge
+// header taken from its gauge table. Unloads the library when destroyed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/abi.h"
+
+namespace host {
+
+class GaugeModule {
+public:
+    // Loads the module at `path` and checks its exports; throws HostError.
+    explicit GaugeModule(const std::string& path);
+    ~GaugeModule();
+    GaugeModule(const GaugeModule&) = delete;
+    GaugeModule& operator=(const GaugeModule&) = delete;
+
+    const std::string& path() const { return path_; }
+    void* handle() const { return handle_; }  // the module's instance handle
+    Address linkage() const { return linkage_; }
+    Address import_table() const { return import_table_; }
+    const std::vector<Address>& gauge_table() const { return gauge_table_; }
+    Address gauge_header() const { return gauge_table_.front(); }
+
+    // Writes the address of the host's service table into ImportTable word 1.
+    void bind_services(const void* services) const;
+
+    // The resource bytes of bitmap `id`, without a file header; empty when the
+    // module has no such bitmap.
+    std::vector<unsigned char> bitmap_resource(int id) const;
+
+private:
+    std::string path_;
+    void* handle_ = nullptr;
+    Address linkage_ = 0;
+    Address import_table_ = 0;
+    std::vector<Address> gauge_table_;
+};
+
+}  // namespace host

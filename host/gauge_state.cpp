@@ -1,0 +1,189 @@
+#include "host/gauge_state.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "host/layout.h"
+
+namespace host {
+namespace {
+
+std::string colour(Word value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", value);
+    return text;
+}
+
+std::string hex_word(Word value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+std::string json_string(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c >= 0x7F) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                    out += escape;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+// Numbers in JSON; the values JSON cannot hold become the strings "nan",
+// "inf" and "-inf".
+std::string json_number(double value) {
+    if (!std::isfinite(value)) return json_string(format_number(value));
+    return format_number(value);
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+const char* kind_name(Word kind) {
+    switch (kind) {
+        case layout::element::static_image: return "static image";
+        case layout::element::needle: return "needle";
+        case layout::element::string: return "string";
+        case layout::element::icon: return "icon";
+        case layout::element::sprite: return "sprite";
+        default: return "unknown";
+    }
+}
+
+// The shortest text that reads back as the same double.
+std::string format_number(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    if (value == 0.0) return "0";  // no "-0" in reports
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string to_text(const GaugeState& state) {
+    std::ostringstream out;
+    out << "gauge \"" << state.name << "\" (version " << state.version << ") after " << state.updates
+        << " updates, " << format_number(state.seconds) << " s\n";
+    for (const ElementState& element : state.elements) {
+        out << std::string(2 + 2 * element.depth, ' ') << element.number << ". " << kind_name(element.kind);
+        if (element.bitmap_id != -1) out << " bitmap " << element.bitmap_id;
+        out << " at (" << element.x << ", " << element.y << ") flags " << hex_word(element.image_flags);
+        if (element.hidden) out << " hidden";
+        for (std::size_t n = 0; n < element.sources.size(); ++n) {
+            const SourceState& source = element.sources[n];
+            if (source.token == 0 && source.value == 0.0) continue;
+            out << (element.kind == layout::element::sprite ? " block" : " var") << n + 1 << "=";
+            if (source.token != 0) out << "[" << hex_word(static_cast<Word>(source.token)) << "]";
+            out << format_number(source.value);
+        }
+        if (element.result) out << " -> " << format_number(*element.result);
+        if (element.needle_angle) out << " angle " << format_number(*element.needle_angle);
+        if (element.kind == layout::element::sprite) {
+            if (element.sprite_rotation) out << " rotation " << format_number(*element.sprite_rotation);
+            if (element.sprite_x && *element.sprite_x != 0) out << " dx " << format_number(*element.sprite_x);
+            if (element.sprite_y && *element.sprite_y != 0) out << " dy " << format_number(*element.sprite_y);
+        }
+        if (element.icon_index) out << " icon " << *element.icon_index << " (bitmap " << element.shown_bitmap << ")";
+        if (element.kind == layout::element::string) {
+            out << " text " << (element.text ? quoted(*element.text) : "(none yet)") << " in " << element.width << "x"
+                << element.height << " " << quoted(element.font) << " " << element.font_weight << " fg "
+                << colour(element.foreground) << " bg " << colour(element.background) << " hl "
+                << colour(element.highlight);
+        }
+        out << "\n";
+    }
+    if (!state.key_events.empty()) {
+        out << "  key events:";
+        for (const KeyEvent& event : state.key_events)
+            out << " " << hex_word(event.event_id) << "(" << event.value << ")@" << event.update;
+        out << "\n";
+    }
+    for (const std::string& warning : state.warnings) out << "  warning: " << warning << "\n";
+    return out.str();
+}
+
+std::string to_brief(const GaugeState& state) {
+    std::ostringstream out;
+    out << "t=" << format_number(state.seconds) << "s";
+    for (const ElementState& element : state.elements) {
+        std::string shown;
+        if (element.needle_angle) shown = "needle " + format_number(*element.needle_angle);
+        else if (element.sprite_rotation) shown = "rotation " + format_number(*element.sprite_rotation);
+        else if (element.icon_index) shown = "icon " + std::to_string(*element.icon_index);
+        else if (element.text) shown = quoted(*element.text);
+        else continue;
+        out << " | " << element.number << ": " << shown;
+        if (element.hidden) out << " (hidden)";
+    }
+    return out.str();
+}
+
+std::string to_json(const GaugeState& state) {
+    std::ostringstream out;
+    out << "{\"gauge\":" << json_string(state.name) << ",\"version\":" << state.version
+        << ",\"updates\":" << state.updates << ",\"seconds\":" << json_number(state.seconds) << ",\"elements\":[";
+    for (std::size_t n = 0; n < state.elements.size(); ++n) {
+        const ElementState& element = state.elements[n];
+        if (n) out << ",";
+        out << "{\"number\":" << element.number << ",\"depth\":" << element.depth << ",\"kind\":"
+            << json_string(kind_name(element.kind)) << ",\"bitmap\":" << element.bitmap_id << ",\"x\":" << element.x
+            << ",\"y\":" << element.y << ",\"image_flags\":" << element.image_flags
+            << ",\"hidden\":" << (element.hidden ? "true" : "false") << ",\"sources\":[";
+        for (std::size_t s = 0; s < element.sources.size(); ++s) {
+            if (s) out << ",";
+            out << "{\"token\":" << element.sources[s].token << ",\"value\":" << json_number(element.sources[s].value)
+                << "}";
+        }
+        out << "]";
+        if (element.result) out << ",\"result\":" << json_number(*element.result);
+        if (element.needle_angle) out << ",\"angle\":" << json_number(*element.needle_angle);
+        if (element.sprite_x) out << ",\"sprite_x\":" << json_number(*element.sprite_x);
+        if (element.sprite_y) out << ",\"sprite_y\":" << json_number(*element.sprite_y);
+        if (element.sprite_rotation) out << ",\"rotation\":" << json_number(*element.sprite_rotation);
+        if (element.icon_index)
+            out << ",\"icon\":" << *element.icon_index << ",\"shown_bitmap\":" << element.shown_bitmap;
+        if (element.kind == layout::element::string) {
+            out << ",\"text\":" << (element.text ? json_string(*element.text) : "null")
+                << ",\"foreground\":" << element.foreground << ",\"background\":" << element.background
+                << ",\"highlight\":" << element.highlight << ",\"font\":" << json_string(element.font)
+                << ",\"weight\":" << element.font_weight << ",\"width\":" << element.width
+                << ",\"height\":" << element.height;
+        }
+        out << "}";
+    }
+    out << "],\"key_events\":[";
+    for (std::size_t n = 0; n < state.key_events.size(); ++n) {
+        const KeyEvent& event = state.key_events[n];
+        if (n) out << ",";
+        out << "{\"update\":" << event.update << ",\"id\":" << event.event_id << ",\"value\":" << event.value << "}";
+    }
+    out << "],\"warnings\":[";
+    for (std::size_t n = 0; n < state.warnings.size(); ++n) out << (n ? "," : "") << json_string(state.warnings[n]);
+    out << "]}";
+    return out.str();
+}
+
+}  // namespace host

@@ -1,0 +1,67 @@
+// A snapshot of everything a gauge shows and did, for scripts and reports.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/abi.h"
+
+namespace host {
+
+struct SourceState {
+    std::int32_t token = 0;
+    double value = 0.0;
+};
+
+struct ElementState {
+    unsigned number = 0;  // 1-based, depth first
+    unsigned depth = 0;
+    Word kind = 0;
+    std::int32_t bitmap_id = 0;
+    std::int32_t x = 0, y = 0;
+    Word image_flags = 0;
+    bool hidden = false;
+    std::vector<SourceState> sources;
+    std::optional<double> result;  // what its callback returned in the last update
+    // needle: clockwise turn of the bitmap as drawn, in degrees
+    std::optional<double> needle_angle;
+    // sprite: block values times their scales
+    std::optional<double> sprite_x, sprite_y, sprite_rotation;
+    // icon
+    std::optional<int> icon_index;
+    std::int32_t shown_bitmap = 0;
+    // string
+    std::optional<std::string> text;
+    Word foreground = 0, background = 0, highlight = 0;
+    std::string font;
+    Word font_weight = 0;
+    std::int32_t width = 0, height = 0;
+};
+
+struct KeyEvent {
+    unsigned update = 0;  // updates run before it was sent
+    Word event_id = 0;
+    Word value = 0;
+};
+
+struct GaugeState {
+    std::string name;
+    Word version = 0;
+    unsigned updates = 0;
+    double seconds = 0.0;
+    std::vector<ElementState> elements;
+    std::vector<KeyEvent> key_events;
+    std::vector<std::string> warnings;
+};
+
+const char* kind_name(Word kind);
+
+std::string format_number(double value);
+std::string to_text(const GaugeState& state);
+std::string to_json(const GaugeState& state);
+// One line: the elements whose look changes (angles, icons, texts).
+std::string to_brief(const GaugeState& state);
+
+}  // namespace host

@@ -1,0 +1,25 @@
+// How the host's parts call into the module: a guarded, measured stdcall call
+// that reports a module fault instead of crashing.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "host/stdcall_invoke.h"
+
+namespace host {
+
+class ModuleCaller {
+public:
+    virtual ~ModuleCaller() = default;
+    // Calls `function` with the argument words. Returns nothing when the call
+    // was abandoned (the module called a service the host does not serve);
+    // the fault is recorded either way. `what` names the call in reports.
+    virtual std::optional<CallOutcome> call(const std::string& what, Address function, std::span<const Word> arguments,
+                                            Returns returns) = 0;
+    virtual void fault(std::string message) = 0;
+    virtual void warn(std::string message) = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,267 @@
+#include "host/panel.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/host_error.h"
+#include "host/layout.h"
+#include "host/words.h"
+
+namespace host {
+namespace {
+
+// A call into the module that an unserved service can leave: the service
+// jumps back here past the module's frames, never past the host's.
+struct CallGuard {
+    void* jump[5];
+    CallGuard* outer;
+};
+
+thread_local CallGuard* innermost_guard = nullptr;
+
+std::string hex(Word value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
+
+const char* routine_name(unsigned header_word) {
+    static const char* names[] = {"query", "install", "initialize", "update", "generate", "draw", "kill"};
+    return header_word >= 3 && header_word <= 9 ? names[header_word - 3] : "routine";
+}
+
+}  // namespace
+
+Panel::Panel(const std::string& module_path, PanelOptions options)
+    : options_(options),
+      module_(module_path),
+      model_(GaugeModel::read(module_.gauge_header())),
+      elements_(model_, module_, variables_, *this),
+      mouse_(*this) {
+    if (options_.updates_per_second == 0) throw HostError("the update rate must be at least 1 per second");
+    module_.bind_services(services_.address());
+}
+
+Panel::~Panel() {
+    if (started_) stop();
+}
+
+std::optional<CallOutcome> Panel::call(const std::string& what, Address function, std::span<const Word> arguments,
+                                       Returns returns) {
+    if (function == 0) return std::nullopt;
+    ActiveHandler active(*this);
+    CallGuard guard;
+    guard.outer = innermost_guard;
+    innermost_guard = &guard;
+    if (__builtin_setjmp(guard.jump) != 0) {
+        innermost_guard = guard.outer;
+        fault(what + " was abandoned");
+        return std::nullopt;
+    }
+    CallOutcome outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns);
+    innermost_guard = guard.outer;
+    const int expected = static_cast<int>(4 * arguments.size());
+    if (outcome.popped_bytes != expected)
+        fault(what + " at " + hex(function) + " removed " + std::to_string(outcome.popped_bytes) +
+              " bytes of arguments from the stack instead of " + std::to_string(expected) +
+              ": it must be a stdcall function taking " + std::to_string(arguments.size()) + " 32-bit words");
+    return outcome;
+}
+
+void Panel::unserved_service(unsigned slot) {
+    fault("the module called host service slot " + std::to_string(slot) + ", which this host does not serve");
+    if (innermost_guard == nullptr) {
+        std::fprintf(stderr, "panel-host: unserved host service slot %u called outside a gauge call\n", slot);
+        std::abort();
+    }
+    __builtin_longjmp(innermost_guard->jump, 1);
+}
+
+void Panel::fault(std::string message) { faults_.push_back(std::move(message)); }
+
+void Panel::warn(std::string message) {
+    for (const std::string& known : warnings_)
+        if (known == message) return;
+    warnings_.push_back(std::move(message));
+}
+
+std::vector<std::string> Panel::take_faults() {
+    std::vector<std::string> faults;
+    faults.swap(faults_);
+    return faults;
+}
+
+std::optional<Word> Panel::call_routine(unsigned header_word, std::span<const Word> arguments) {
+    const Address routine = Words(model_.header).word(header_word);
+    if (routine == 0) return std::nullopt;
+    std::optional<CallOutcome> outcome =
+        call(std::string("gauge ") + routine_name(header_word) + " routine", routine, arguments, Returns::word);
+    if (!outcome) return std::nullopt;
+    return outcome->eax;
+}
+
+void Panel::send_gauge_message(std::int32_t message, Word extra) {
+    if (model_.version != 700) return;
+    const Address callback = Words(model_.header).word(layout::header::gauge_callback);
+    const Word arguments[3] = {model_.header, static_cast<Word>(message), extra};
+    call("gauge callback, message " + std::to_string(message), callback, arguments, Returns::word);
+}
+
+void Panel::start() {
+    if (started_) return;
+    started_ = true;
+    call_routine(layout::header::query, {});
+    send_gauge_message(2, address_of(module_.handle()));
+    const Word install_word = 0;
+    call_routine(layout::header::install, std::span(&install_word, 1));
+    if (model_.version == 700) {
+        // A version 700 gauge names its mouse list in the header; it takes
+        // clicks for as long as it is installed.
+        const Address list = Words(model_.header).word(layout::header::mouse_rects);
+        if (list != 0) {
+            Address image = elements_.image_record(model_.elements.front().address);
+            Words size(image);
+            try {
+                mouse_.install(list, image ? size.signed_word(1) : 0, image ? size.signed_word(2) : 0);
+                mouse_.set_registered(true);
+            } catch (const HostError& error) {
+                fault(error.what());
+            }
+        }
+    }
+    call_routine(layout::header::initialize, {});
+    const Word generate_word = 0;
+    call_routine(layout::header::generate, std::span(&generate_word, 1));
+}
+
+void Panel::update() {
+    if (!started_) start();
+    send_gauge_message(6, 0);
+    call_routine(layout::header::update, {});
+    call_routine(layout::header::draw, {});
+    ++updates_;
+}
+
+void Panel::stop() {
+    if (!started_) return;
+    send_gauge_message(12, 0);
+    call_routine(layout::header::kill, {});
+    if (model_.version == 700) mouse_.remove();
+    started_ = false;
+}
+
+ClickResult Panel::click(std::int32_t x, std::int32_t y, Word event_flags) {
+    if (!started_) start();
+    if (!mouse_.registered()) return {};
+    return mouse_.click(x, y, event_flags);
+}
+
+std::optional<std::string> Panel::tooltip(std::int32_t x, std::int32_t y) {
+    if (!started_) start();
+    if (!mouse_.registered()) return std::nullopt;
+    return mouse_.tooltip(x, y);
+}
+
+GaugeState Panel::state() const {
+    GaugeState state;
+    state.name = model_.name;
+    state.version = model_.version;
+    state.updates = updates_;
+    state.seconds = seconds();
+    state.elements = elements_.states();
+    state.key_events = key_events_;
+    state.warnings = warnings_;
+    return state;
+}
+
+Word Panel::served(unsigned slot, const char* service, std::initializer_list<Word> arguments) {
+    service_log_.push_back({service, std::vector<Word>(arguments)});
+    return service_results_[slot];
+}
+
+void Panel::check_gauge(const char* service, Address gauge) {
+    if (gauge != model_.header)
+        fault(std::string(service) + " was given gauge header " + hex(gauge) + " instead of " + hex(model_.header));
+}
+
+Word Panel::element_list_query(Address first) {
+    return served(slot::element_list_query, "element_list_query", {first});
+}
+
+Word Panel::element_list_install(Address first, Word word) {
+    elements_.install(first);
+    return served(slot::element_list_install, "element_list_install", {first, word});
+}
+
+Word Panel::element_list_initialize(Address first) {
+    elements_.initialize(first);
+    return served(slot::element_list_initialize, "element_list_initialize", {first});
+}
+
+Word Panel::element_list_update(Address first) {
+    elements_.update(first);
+    return served(slot::element_list_update, "element_list_update", {first});
+}
+
+Word Panel::element_list_generate(Address first, Word word) {
+    return served(slot::element_list_generate, "element_list_generate", {first, word});
+}
+
+Word Panel::element_list_plot(Address first) {
+    elements_.plot(first);
+    return served(slot::element_list_plot, "element_list_plot", {first});
+}
+
+Word Panel::element_list_kill(Address first) {
+    elements_.kill(first);
+    return served(slot::element_list_kill, "element_list_kill", {first});
+}
+
+Word Panel::mouse_list_install(Address list, Address gauge, Address background_size) {
+    check_gauge("mouse_list_install", gauge);
+    // The size address must lead into the background's image record.
+    const Address image = elements_.image_record(model_.elements.front().address);
+    if (image == 0 || background_size != image + 4) {
+        fault("mouse_list_install was given background size address " + hex(background_size) +
+              (image == 0 ? std::string(", but the background has no image record")
+                          : ", expected " + hex(image + 4) + " (its image record + 4)"));
+    }
+    try {
+        Words size(background_size == image + 4 && image != 0 ? background_size : 0);
+        mouse_.install(list, size.null() ? 0 : size.signed_word(0), size.null() ? 0 : size.signed_word(1));
+    } catch (const HostError& error) {
+        fault(std::string("mouse_list_install: ") + error.what());
+    }
+    return served(slot::mouse_list_install, "mouse_list_install", {list, gauge, background_size});
+}
+
+Word Panel::mouse_list_register(Address list, Address gauge) {
+    check_gauge("mouse_list_register", gauge);
+    if (list != mouse_.list()) fault("mouse_list_register was given a list that mouse_list_install did not install");
+    else mouse_.set_registered(true);
+    return served(slot::mouse_list_register, "mouse_list_register", {list, gauge});
+}
+
+Word Panel::mouse_list_unregister(Address list, Address gauge) {
+    check_gauge("mouse_list_unregister", gauge);
+    if (list != mouse_.list()) fault("mouse_list_unregister was given a list that is not installed");
+    mouse_.remove();
+    return served(slot::mouse_list_unregister, "mouse_list_unregister", {list, gauge});
+}
+
+Word Panel::trigger_key_event(Word event_id, Word value) {
+    key_events_.push_back({updates_, event_id, value});
+    return served(slot::trigger_key_event, "trigger_key_event", {event_id, value});
+}
+
+Word Panel::initialize_var(Address variable) {
+    variables_.refresh(variable);
+    return served(slot::initialize_var, "initialize_var", {variable});
+}
+
+Word Panel::lookup_var(Address variable) {
+    variables_.refresh(variable);
+    return served(slot::lookup_var, "lookup_var", {variable});
+}
+
+}  // namespace host

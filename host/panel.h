@@ -1,0 +1,114 @@
+// One gauge on the substitute panel: the loaded module, the host's services
+// for it, its simulation variables, and its lifecycle on a simulated clock.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/elements.h"
+#include "host/gauge_model.h"
+#include "host/gauge_module.h"
+#include "host/gauge_state.h"
+#include "host/module_caller.h"
+#include "host/mouse_input.h"
+#include "host/service_table.h"
+#include "host/simulation_variables.h"
+
+namespace host {
+
+struct PanelOptions {
+    unsigned updates_per_second = 18;
+};
+
+struct ServiceCall {
+    std::string service;
+    std::vector<Word> arguments;
+};
+
+class Panel final : public ServiceHandler, public ModuleCaller {
+public:
+    explicit Panel(const std::string& module_path, PanelOptions options = {});
+    ~Panel() override;
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    // query, (version 700: message 2 with the instance handle), install,
+    // initialize, generate.
+    void start();
+    // (version 700: message 6), update, draw; the clock moves one tick.
+    void update();
+    // (version 700: message 12), kill.
+    void stop();
+    bool started() const { return started_; }
+
+    void set_variable(std::int32_t token, double value) { variables_.set(token, value); }
+    const SimulationVariables& variables() const { return variables_; }
+
+    ClickResult click(std::int32_t x, std::int32_t y, Word event_flags);
+    std::optional<std::string> tooltip(std::int32_t x, std::int32_t y);
+
+    GaugeState state() const;
+    const GaugeModel& model() const { return model_; }
+    const GaugeModule& module() const { return module_; }
+    const ElementEngine& elements() const { return elements_; }
+    const MouseInput& mouse() const { return mouse_; }
+    const std::vector<ServiceCall>& service_log() const { return service_log_; }
+    const std::vector<KeyEvent>& key_events() const { return key_events_; }
+    unsigned updates() const { return updates_; }
+    double seconds() const { return static_cast<double>(updates_) / options_.updates_per_second; }
+
+    // Faults found since the last call: module behaviour the host refused or
+    // could not go along with. Warnings are kept in the state.
+    std::vector<std::string> take_faults();
+    // What the host's service in `slot` returns from now on (0 by default).
+    void set_service_result(unsigned slot, Word result) { service_results_.at(slot) = result; }
+    // Runs a gauge routine of the header by word (3 to 9) with the words given.
+    std::optional<Word> call_routine(unsigned header_word, std::span<const Word> arguments);
+
+    // ModuleCaller
+    std::optional<CallOutcome> call(const std::string& what, Address function, std::span<const Word> arguments,
+                                    Returns returns) override;
+    void fault(std::string message) override;
+    void warn(std::string message) override;
+
+    // ServiceHandler
+    Word element_list_query(Address first) override;
+    Word element_list_install(Address first, Word word) override;
+    Word element_list_initialize(Address first) override;
+    Word element_list_update(Address first) override;
+    Word element_list_generate(Address first, Word word) override;
+    Word element_list_plot(Address first) override;
+    Word element_list_kill(Address first) override;
+    Word mouse_list_install(Address list, Address gauge, Address background_size) override;
+    Word mouse_list_register(Address list, Address gauge) override;
+    Word mouse_list_unregister(Address list, Address gauge) override;
+    Word trigger_key_event(Word event_id, Word value) override;
+    Word initialize_var(Address variable) override;
+    Word lookup_var(Address variable) override;
+    [[noreturn]] void unserved_service(unsigned slot) override;
+
+private:
+    Word served(unsigned slot, const char* service, std::initializer_list<Word> arguments);
+    void send_gauge_message(std::int32_t message, Word extra);
+    void check_gauge(const char* service, Address gauge);
+
+    PanelOptions options_;
+    GaugeModule module_;
+    ServiceTable services_;
+    GaugeModel model_;
+    SimulationVariables variables_;
+    ElementEngine elements_;
+    MouseInput mouse_;
+    std::array<Word, ServiceTable::slot_count> service_results_{};
+    std::vector<ServiceCall> service_log_;
+    std::vector<KeyEvent> key_events_;
+    std::vector<std::string> faults_;
+    std::vector<std::string> warnings_;
+    unsigned updates_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,63 @@
+// Reading and writing a module's records word by word.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "host/abi.h"
+
+namespace host {
+
+class Words {
+public:
+    Words() = default;
+    explicit Words(Address base) : base_(base) {}
+
+    Address base() const { return base_; }
+    bool null() const { return base_ == 0; }
+    Address address_of(unsigned word) const { return base_ + 4 * word; }
+
+    Word word(unsigned n) const { return load<Word>(n); }
+    std::int32_t signed_word(unsigned n) const { return load<std::int32_t>(n); }
+    float float_word(unsigned n) const { return load<float>(n); }
+    double double_at(unsigned n) const { return load<double>(n); }  // words n and n + 1
+    Words record_at(unsigned n) const { return Words(word(n)); }     // the record word n points to
+    Words offset(unsigned words) const { return Words(address_of(words)); }
+
+    void set_word(unsigned n, Word value) const { store(n, value); }
+    void set_double(unsigned n, double value) const { store(n, value); }
+
+    // A NUL-terminated text that word n points to, read at most `limit` bytes.
+    std::string text_at(unsigned n, std::size_t limit = 256) const { return text_from(word(n), limit); }
+    // A NUL-padded text stored inline from word n on, `bytes` long.
+    std::string inline_text(unsigned n, std::size_t bytes) const {
+        const char* begin = pointer_to<const char>(address_of(n));
+        std::size_t length = 0;
+        while (length < bytes && begin[length] != '\0') ++length;
+        return std::string(begin, length);
+    }
+
+    static std::string text_from(Address address, std::size_t limit) {
+        if (address == 0) return {};
+        const char* begin = pointer_to<const char>(address);
+        std::size_t length = 0;
+        while (length < limit && begin[length] != '\0') ++length;
+        return std::string(begin, length);
+    }
+
+private:
+    template <class T>
+    T load(unsigned n) const {
+        T value;
+        std::memcpy(&value, pointer_to<const void>(address_of(n)), sizeof value);
+        return value;
+    }
+    template <class T>
+    void store(unsigned n, T value) const {
+        std::memcpy(pointer_to<void>(address_of(n)), &value, sizeof value);
+    }
+
+    Address base_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,54 @@
+// The simulated kernel's table of loaded modules. A module handle is the
+// address of its entry, which lives until the last FreeLibrary.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/sim/windows_types.h"
+
+namespace winsim {
+
+// One resource of a module, read once from its resource directory and kept
+// in memory for the module's life, as a mapped resource section would be.
+struct Resource {
+    std::vector<std::uint8_t> data;
+};
+
+struct LoadedModule {
+    void* library = nullptr;  // dlopen handle
+    std::string path;         // absolute path of the shared object
+    std::string resource_directory;
+    int references = 0;
+    std::map<std::string, std::unique_ptr<Resource>> resources;  // by "TYPE/NAME"
+};
+
+class ModuleRegistry {
+public:
+    static ModuleRegistry& instance();
+
+    LoadedModule* load(const std::string& path);
+    bool release(HMODULE module);
+    LoadedModule* find(HMODULE module);
+
+    std::mutex& lock() { return mutex_; }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<LoadedModule>> modules_;
+};
+
+// The resource directory that stands in for a module's resource section:
+// beside "name.so" the folder "name.res", holding TYPE/NAME files where a
+// numeric type or id is written as its number and a text name in upper case.
+std::string resource_directory_for(const std::string& module_path);
+std::string resource_key(LPCSTR type, LPCSTR name);
+bool is_bitmap_type(LPCSTR type);
+
+void set_last_error(DWORD code, std::string detail = {});
+
+}  // namespace winsim

@@ -1,0 +1,6 @@
+// Simulated Windows API for the Linux build: the subset of names the modules
+// and the host use, declared as Windows publishes them.
+#pragma once
+
+#include "platform/sim/windows_types.h"
+#include "platform/sim/kernel32.h"

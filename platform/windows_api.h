@@ -1,0 +1,14 @@
+// The one header through which project code reaches the Windows API. The
+// Windows build uses the real system headers; the Linux build uses the
+// project's own simulated layer, which declares the same names in their
+// published form and implements them over the host's simulated machine.
+#pragma once
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include "platform/sim/windows.h"
+#endif
