@@ -51,7 +51,7 @@ std::string json_number(double value) {
     return format_number(value);
 }
 
-std::string quoted(const std::string& text) {
+std::string in_quotes(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '"' || c == '\\') out += '\\';
@@ -108,8 +108,8 @@ std::string to_text(const GaugeState& state) {
         }
         if (element.icon_index) out << " icon " << *element.icon_index << " (bitmap " << element.shown_bitmap << ")";
         if (element.kind == layout::element::string) {
-            out << " text " << (element.text ? quoted(*element.text) : "(none yet)") << " in " << element.width << "x"
-                << element.height << " " << quoted(element.font) << " " << element.font_weight << " fg "
+            out << " text " << (element.text ? in_quotes(*element.text) : "(none yet)") << " in " << element.width << "x"
+                << element.height << " " << in_quotes(element.font) << " " << element.font_weight << " fg "
                 << colour(element.foreground) << " bg " << colour(element.background) << " hl "
                 << colour(element.highlight);
         }
@@ -133,7 +133,7 @@ std::string to_brief(const GaugeState& state) {
         if (element.needle_angle) shown = "needle " + format_number(*element.needle_angle);
         else if (element.sprite_rotation) shown = "rotation " + format_number(*element.sprite_rotation);
         else if (element.icon_index) shown = "icon " + std::to_string(*element.icon_index);
-        else if (element.text) shown = quoted(*element.text);
+        else if (element.text) shown = in_quotes(*element.text);
         else continue;
         out << " | " << element.number << ": " << shown;
         if (element.hidden) out << " (hidden)";

@@ -1,0 +1,101 @@
+// panel-host: drives a gauge module without the simulator, from scripts.
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/script.h"
+
+namespace {
+
+void usage(std::ostream& out) {
+    out << "usage: panel-host [--module-path DIR]... [--rate N] [-e COMMANDS]... [SCRIPT|-]...\n"
+           "Runs panel scripts against gauge modules. Each script (or -e text, whose\n"
+           "commands may be separated by ';') drives one gauge of its own.\n"
+           "  -m, --module-path DIR  folder where `load` looks for modules (repeatable)\n"
+           "  -r, --rate N           updates per simulated second (default 18)\n"
+           "  -e, --execute TEXT     run the commands in TEXT\n"
+           "  -h, --help             show this help and the script commands\n"
+           "Exit status: 0 all checks passed, 1 a check failed, 2 an error stopped a script.\n\n";
+}
+
+struct Job {
+    std::string name;
+    std::string text;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::ScriptOptions options;
+    std::vector<Job> jobs;
+    for (int n = 1; n < argc; ++n) {
+        const std::string argument = argv[n];
+        auto value = [&]() -> std::string {
+            if (n + 1 >= argc) {
+                std::cerr << "panel-host: " << argument << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++n];
+        };
+        if (argument == "-h" || argument == "--help") {
+            usage(std::cout);
+            std::cout << host::script_help();
+            return 0;
+        } else if (argument == "-m" || argument == "--module-path") {
+            options.module_path.push_back(value());
+        } else if (argument == "-r" || argument == "--rate") {
+            const std::string rate = value();
+            char* end = nullptr;
+            const long parsed = std::strtol(rate.c_str(), &end, 10);
+            if (end == rate.c_str() || *end != '\0' || parsed < 1 || parsed > 1000) {
+                std::cerr << "panel-host: --rate takes a whole number from 1 to 1000\n";
+                return 2;
+            }
+            options.updates_per_second = static_cast<unsigned>(parsed);
+        } else if (argument == "-e" || argument == "--execute") {
+            std::string text = value();
+            for (char& c : text)
+                if (c == ';') c = '\n';
+            jobs.push_back({"-e", text});
+        } else if (argument == "-") {
+            std::ostringstream text;
+            text << std::cin.rdbuf();
+            jobs.push_back({"<stdin>", text.str()});
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            std::cerr << "panel-host: unknown option " << argument << "\n";
+            usage(std::cerr);
+            return 2;
+        } else {
+            std::ifstream file(argument, std::ios::binary);
+            if (!file) {
+                std::cerr << "panel-host: cannot read script " << argument << ": " << std::strerror(errno) << "\n";
+                return 2;
+            }
+            std::ostringstream text;
+            text << file.rdbuf();
+            jobs.push_back({argument, text.str()});
+        }
+    }
+    if (jobs.empty()) {
+        usage(std::cerr);
+        return 2;
+    }
+
+    int status = 0;
+    for (const Job& job : jobs) {
+        host::ScriptOutcome outcome;
+        {
+            host::ScriptRunner runner(std::cout, std::cerr, options);
+            outcome = runner.run(job.text, job.name);
+        }
+        std::cout.flush();
+        if (outcome.passed + outcome.failed > 0)
+            std::cout << job.name << ": " << outcome.passed << " passed, " << outcome.failed << " failed\n";
+        if (outcome.error) status = 2;
+        else if (outcome.failed > 0 && status == 0) status = 1;
+    }
+    return status;
+}
