@@ -126,12 +126,17 @@ std::string to_text(const GaugeState& state) {
 }
 
 std::string to_brief(const GaugeState& state) {
+    // Rounded to hundredths for reading; the other forms keep every digit.
+    auto rounded = [](double value) {
+        if (!std::isfinite(value)) return format_number(value);
+        return format_number(std::round(value * 100.0) / 100.0);
+    };
     std::ostringstream out;
-    out << "t=" << format_number(state.seconds) << "s";
+    out << "t=" << rounded(state.seconds) << "s";
     for (const ElementState& element : state.elements) {
         std::string shown;
-        if (element.needle_angle) shown = "needle " + format_number(*element.needle_angle);
-        else if (element.sprite_rotation) shown = "rotation " + format_number(*element.sprite_rotation);
+        if (element.needle_angle) shown = "needle " + rounded(*element.needle_angle);
+        else if (element.sprite_rotation) shown = "rotation " + rounded(*element.sprite_rotation);
         else if (element.icon_index) shown = "icon " + std::to_string(*element.icon_index);
         else if (element.text) shown = in_quotes(*element.text);
         else continue;
