@@ -60,9 +60,9 @@ struct Routines610 {
 
 // Version 700 routines: the host takes the mouse list from header word 20,
 // so the routines make no mouse-list calls.
-template <GaugeHeader& gauge>
+template <GaugeHeader700& gauge>
 struct Routines700 {
-    static ElementHeader* first_element() { return gauge.element_list[0]; }
+    static ElementHeader* first_element() { return gauge.header.element_list[0]; }
 
     static GaugeError GAUGE_CALL query() { return host().element_list_query(first_element()); }
     static GaugeError GAUGE_CALL install(std::uint32_t word) {

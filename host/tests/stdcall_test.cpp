@@ -1,0 +1,101 @@
+// Every call between the host and a module is stdcall: the callee removes its
+// argument words. These tests hold the host's measured call and the host's
+// own services to that.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/service_table.h"
+#include "host/stdcall_invoke.h"
+
+namespace host {
+namespace {
+
+Word HOST_STDCALL no_arguments() { return 11; }
+Word HOST_STDCALL two_words(Word a, Word b) { return a * 10 + b; }
+Word HOST_STDCALL six_words(Word a, Word b, Word c, Word d, Word e, Word f) { return a + b + c + d + e + f; }
+double HOST_STDCALL half_of(double value) { return value / 2; }
+extern "C" Word cdecl_two_words(Word a, Word b) { return a + b; }
+
+TEST(StdcallInvoke, MeasuresWhatTheCalleeRemoves) {
+    const Word words[6] = {1, 2, 3, 4, 5, 6};
+    struct Case {
+        const char* name;
+        const void* function;
+        unsigned count;
+        Word result;
+        int popped;
+    } cases[] = {
+        {"no arguments", reinterpret_cast<const void*>(&no_arguments), 0, 11, 0},
+        {"two words", reinterpret_cast<const void*>(&two_words), 2, 12, 8},
+        {"six words (a tooltip argument callback)", reinterpret_cast<const void*>(&six_words), 6, 21, 24},
+        {"cdecl callee leaves its arguments", reinterpret_cast<const void*>(&cdecl_two_words), 2, 3, 0},
+    };
+    for (const Case& c : cases) {
+        CallOutcome outcome = invoke_stdcall(c.function, std::span(words, c.count), Returns::word);
+        EXPECT_EQ(outcome.eax, c.result) << c.name;
+        EXPECT_EQ(outcome.popped_bytes, c.popped) << c.name;
+    }
+}
+
+TEST(StdcallInvoke, PassesADoubleByValueInTwoWordsAndReturnsOne) {
+    Word words[2];
+    push_double(5.0, words);
+    CallOutcome outcome = invoke_stdcall(reinterpret_cast<const void*>(&half_of), words, Returns::double_value);
+    EXPECT_EQ(outcome.value, 2.5);
+    EXPECT_EQ(outcome.popped_bytes, 8);
+}
+
+// Records the service calls that reach it.
+class RecordingHandler final : public ServiceHandler {
+public:
+    std::vector<std::string> calls;
+    Word element_list_query(Address) override { return note("query"); }
+    Word element_list_install(Address, Word) override { return note("install"); }
+    Word element_list_initialize(Address) override { return note("initialize"); }
+    Word element_list_update(Address) override { return note("update"); }
+    Word element_list_generate(Address, Word) override { return note("generate"); }
+    Word element_list_plot(Address) override { return note("plot"); }
+    Word element_list_kill(Address) override { return note("kill"); }
+    Word mouse_list_install(Address, Address, Address) override { return note("mouse install"); }
+    Word mouse_list_register(Address, Address) override { return note("mouse register"); }
+    Word mouse_list_unregister(Address, Address) override { return note("mouse unregister"); }
+    Word trigger_key_event(Word, Word) override { return note("key event"); }
+    Word initialize_var(Address) override { return note("initialize_var"); }
+    Word lookup_var(Address) override { return note("lookup_var"); }
+    [[noreturn]] void unserved_service(unsigned) override { std::abort(); }
+
+private:
+    Word note(const char* call) {
+        calls.push_back(call);
+        return static_cast<Word>(calls.size());
+    }
+};
+
+TEST(ServiceTable, EachServiceRemovesExactlyItsArguments) {
+    ServiceTable table;
+    RecordingHandler handler;
+    ActiveHandler active(handler);
+    const Word words[3] = {0, 0, 0};
+    struct Case {
+        unsigned slot;
+        unsigned words;
+        const char* call;
+    } cases[] = {
+        {24, 1, "query"}, {25, 2, "install"}, {26, 1, "initialize"}, {27, 1, "update"},
+        {28, 2, "generate"}, {29, 1, "plot"}, {31, 1, "kill"}, {32, 3, "mouse install"},
+        {33, 2, "mouse register"}, {34, 2, "mouse unregister"}, {36, 2, "key event"},
+        {38, 1, "initialize_var"}, {40, 1, "lookup_var"},
+    };
+    for (const Case& c : cases) {
+        CallOutcome outcome = invoke_stdcall(table.slot(c.slot), std::span(words, c.words), Returns::word);
+        EXPECT_EQ(outcome.popped_bytes, static_cast<int>(4 * c.words)) << "slot " << c.slot;
+        ASSERT_FALSE(handler.calls.empty());
+        EXPECT_EQ(handler.calls.back(), c.call) << "slot " << c.slot;
+        EXPECT_EQ(outcome.eax, handler.calls.size());
+    }
+}
+
+}  // namespace
+}  // namespace host
