@@ -11,6 +11,7 @@
 function(add_gauge_module name)
   cmake_parse_arguments(PARSE_ARGV 1 GAUGE "" "RESOURCES" "SOURCES")
   add_library(${name} SHARED ${GAUGE_SOURCES} $<TARGET_OBJECTS:frame_objects>)
+  set_property(GLOBAL APPEND PROPERTY GAUGE_MODULES ${name})
   target_link_libraries(${name} PRIVATE frame)
   set_target_properties(${name} PROPERTIES
     PREFIX ""
