@@ -5,6 +5,7 @@
 
 #include "host/host_error.h"
 #include "host/layout.h"
+#include "host/message_pump.h"
 #include "host/words.h"
 
 namespace host {
@@ -140,6 +141,10 @@ void Panel::update() {
     call_routine(layout::header::update, {});
     call_routine(layout::header::draw, {});
     ++updates_;
+    // Between updates the panel thread delivers what its windows were sent;
+    // module window procedures may call host services meanwhile.
+    ActiveHandler active(*this);
+    pump_messages();
 }
 
 void Panel::stop() {

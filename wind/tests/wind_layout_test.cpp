@@ -166,7 +166,8 @@ TEST(WindMouseList, OneEmptyParentHandedOverAtInstall) {
         EXPECT_EQ(record.word(layout::mouse::type), types[n]) << "record " << n + 1;
         EXPECT_EQ(record.signed_word(layout::mouse::cursor), -1) << "record " << n + 1;
         for (unsigned word = 1; word < layout::mouse::words; ++word) {
-            if (word != layout::mouse::cursor) EXPECT_EQ(record.word(word), 0u) << "record " << n + 1 << " word " << word;
+            if (word == layout::mouse::cursor) continue;
+            EXPECT_EQ(record.word(word), 0u) << "record " << n + 1 << " word " << word;
         }
     }
     EXPECT_EQ(panel.mouse().records().size(), 2u);
