@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/gauge_module.h"
+#include "host/hex_text.h"
 #include "host/layout.h"
 #include "host/words.h"
 
@@ -17,12 +18,6 @@ constexpr double pi = 3.14159265358979323846;
 
 const char* block_names[3] = {"x", "y", "rotation"};
 constexpr unsigned block_words[3] = {layout::sprite::x_block, layout::sprite::y_block, layout::sprite::rotation_block};
-
-std::string hex(Address address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", address);
-    return text;
-}
 
 // The shortest turn from `from` to `to`, in degrees.
 double turn_between(double from, double to) {
@@ -45,7 +40,7 @@ std::string ElementEngine::name_of(unsigned index) const {
 std::vector<unsigned> ElementEngine::elements_under(Address first, const char* service) {
     std::vector<unsigned> indices = model_.subtree(first);
     if (indices.empty())
-        caller_.fault(std::string(service) + " was given " + hex(first) + ", which is no element of gauge \"" +
+        caller_.fault(std::string(service) + " was given " + hex_address(first) + ", which is no element of gauge \"" +
                       model_.name + "\"");
     return indices;
 }

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "host/host_error.h"
+#include "host/hex_text.h"
 #include "host/layout.h"
 
 namespace host {
@@ -12,15 +13,9 @@ namespace {
 constexpr std::size_t max_list_entries = 4096;
 constexpr std::size_t max_mouse_records = 4096;
 
-std::string hex(Address address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", address);
-    return text;
-}
-
 void walk(GaugeModel& model, Address element, unsigned depth, int parent, std::set<Address>& seen) {
     if (!seen.insert(element).second)
-        throw HostError("element at " + hex(element) + " is named in more than one element list");
+        throw HostError("element at " + hex_address(element) + " is named in more than one element list");
     Words record(element);
     ElementNode node;
     node.address = element;
@@ -31,7 +26,7 @@ void walk(GaugeModel& model, Address element, unsigned depth, int parent, std::s
     if (layout::record_words(node.kind, model.version) == 0 ||
         (node.kind == layout::element::icon && model.version != 700) ||
         (node.kind == layout::element::sprite && model.version != 610))
-        throw HostError("element " + std::to_string(model.elements.size() + 1) + " at " + hex(element) +
+        throw HostError("element " + std::to_string(model.elements.size() + 1) + " at " + hex_address(element) +
                         " has kind " + std::to_string(node.kind) + ", which a version " +
                         std::to_string(model.version) + " gauge cannot declare");
     const int index = static_cast<int>(model.elements.size());
@@ -48,7 +43,7 @@ std::vector<Address> read_pointer_list(Address list, const char* what) {
     Words words(list);
     for (unsigned n = 0;; ++n) {
         if (n == max_list_entries)
-            throw HostError(std::string(what) + " at " + hex(list) + " has no null end within " +
+            throw HostError(std::string(what) + " at " + hex_address(list) + " has no null end within " +
                             std::to_string(max_list_entries) + " entries");
         Address entry = words.word(n);
         if (entry == 0) break;
@@ -62,7 +57,7 @@ std::vector<FailureEntry> read_failure_list(Address list) {
     if (list == 0) return entries;
     for (unsigned n = 0;; ++n) {
         if (n == max_list_entries)
-            throw HostError("failure list at " + hex(list) + " has no record with key 0 within " +
+            throw HostError("failure list at " + hex_address(list) + " has no record with key 0 within " +
                             std::to_string(max_list_entries) + " records");
         Words record(list + 4 * layout::failure::words * n);
         Word key = record.word(layout::failure::key);
@@ -78,7 +73,7 @@ std::vector<MouseRecord> read_mouse_list(Address list) {
     std::vector<int> open_parents;
     for (unsigned n = 0;; ++n) {
         if (n == max_mouse_records)
-            throw HostError("mouse rectangle list at " + hex(list) + " has no end-of-list record within " +
+            throw HostError("mouse rectangle list at " + hex_address(list) + " has no end-of-list record within " +
                             std::to_string(max_mouse_records) + " records");
         Words words(list + 4 * layout::mouse::words * n);
         MouseRecord record;
@@ -125,7 +120,7 @@ GaugeModel GaugeModel::read(Address header) {
     Words words(header);
     model.version = words.word(layout::header::version);
     if (model.version != 610 && model.version != 700)
-        throw HostError("gauge header at " + hex(header) + " has version " + std::to_string(model.version) +
+        throw HostError("gauge header at " + hex_address(header) + " has version " + std::to_string(model.version) +
                         "; this host knows versions 610 and 700");
     model.name = words.text_at(layout::header::name, 64);
     std::vector<Address> roots = read_pointer_list(words.word(layout::header::element_list), "element list");

@@ -4,6 +4,7 @@
 
 #include "host/gauge_model.h"
 #include "host/host_error.h"
+#include "host/hex_text.h"
 #include "host/layout.h"
 #include "host/words.h"
 #include "platform/windows_api.h"
@@ -24,12 +25,6 @@ std::string last_error_text() {
     return message;
 }
 
-std::string hex(Word value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
 }  // namespace
 
 GaugeModule::GaugeModule(const std::string& path) : path_(path) {
@@ -47,11 +42,11 @@ GaugeModule::GaugeModule(const std::string& path) : path_(path) {
         Word linkage_key = Words(linkage_).word(layout::linkage::key);
         if (linkage_key != layout::linkage::key_value)
             throw HostError(path + " is not a gauge module this host can drive: Linkage word 0 is " +
-                            hex(linkage_key) + ", expected 0x13");
+                            hex_word(linkage_key) + ", expected 0x13");
         Word import_key = Words(import_table_).word(layout::import_table::key);
         if (import_key != layout::import_table::key_value)
             throw HostError(path + " is not a gauge module this host can drive: ImportTable word 0 is " +
-                            hex(import_key) + ", expected 0xF");
+                            hex_word(import_key) + ", expected 0xF");
         gauge_table_ = read_pointer_list(Words(linkage_).address_of(layout::linkage::gauge_table), "gauge table");
         if (gauge_table_.empty()) throw HostError(path + " declares no gauge: its gauge table is empty");
     } catch (...) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "host/hex_text.h"
 #include "host/layout.h"
 
 namespace host {
@@ -13,12 +14,6 @@ namespace {
 std::string colour(Word value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%06X", value);
-    return text;
-}
-
-std::string hex_word(Word value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
     return text;
 }
 

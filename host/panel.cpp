@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/host_error.h"
+#include "host/hex_text.h"
 #include "host/layout.h"
 #include "host/message_pump.h"
 #include "host/words.h"
@@ -19,12 +20,6 @@ struct CallGuard {
 };
 
 thread_local CallGuard* innermost_guard = nullptr;
-
-std::string hex(Word value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", value);
-    return text;
-}
 
 const char* routine_name(unsigned header_word) {
     static const char* names[] = {"query", "install", "initialize", "update", "generate", "draw", "kill"};
@@ -63,7 +58,7 @@ std::optional<CallOutcome> Panel::call(const std::string& what, Address function
     innermost_guard = guard.outer;
     const int expected = static_cast<int>(4 * arguments.size());
     if (outcome.popped_bytes != expected)
-        fault(what + " at " + hex(function) + " removed " + std::to_string(outcome.popped_bytes) +
+        fault(what + " at " + hex_address(function) + " removed " + std::to_string(outcome.popped_bytes) +
               " bytes of arguments from the stack instead of " + std::to_string(expected) +
               ": it must be a stdcall function taking " + std::to_string(arguments.size()) + " 32-bit words");
     return outcome;
@@ -186,7 +181,7 @@ Word Panel::served(unsigned slot, const char* service, std::initializer_list<Wor
 
 void Panel::check_gauge(const char* service, Address gauge) {
     if (gauge != model_.header)
-        fault(std::string(service) + " was given gauge header " + hex(gauge) + " instead of " + hex(model_.header));
+        fault(std::string(service) + " was given gauge header " + hex_address(gauge) + " instead of " + hex_address(model_.header));
 }
 
 Word Panel::element_list_query(Address first) {
@@ -227,9 +222,9 @@ Word Panel::mouse_list_install(Address list, Address gauge, Address background_s
     // The size address must lead into the background's image record.
     const Address image = elements_.image_record(model_.elements.front().address);
     if (image == 0 || background_size != image + 4) {
-        fault("mouse_list_install was given background size address " + hex(background_size) +
+        fault("mouse_list_install was given background size address " + hex_address(background_size) +
               (image == 0 ? std::string(", but the background has no image record")
-                          : ", expected " + hex(image + 4) + " (its image record + 4)"));
+                          : ", expected " + hex_address(image + 4) + " (its image record + 4)"));
     }
     try {
         Words size(background_size == image + 4 && image != 0 ? background_size : 0);
