@@ -4,3 +4,4 @@
 
 #include "platform/sim/windows_types.h"
 #include "platform/sim/kernel32.h"
+#include "platform/sim/user32.h"

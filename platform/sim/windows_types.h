@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #define WINAPI __attribute__((stdcall))
+#define WINAPIV __attribute__((cdecl))
 #define CALLBACK __attribute__((stdcall))
 #define APIENTRY WINAPI
 
