@@ -2,12 +2,12 @@
 //
 // A conversion is %[flags][width][.precision][size]type:
 //   flags      '-' left-justify in the width, '0' pad numbers with zeros,
-//              '#' put 0x or 0X before a hexadecimal number other than 0
+//              '#' put 0x or 0X before a hexadecimal number
 //   width      the fewest characters a conversion produces (never truncates)
 //   precision  strings: the most characters taken; numbers: the fewest
 //              digits, 0 or a bare '.' counting as 1
-//   size       'h' short integers and 8-bit text, 'l' long (32-bit, as int)
-//              integers and UTF-16 text
+//   size       'h' 8-bit text, 'l' UTF-16 text; numbers are 32-bit with
+//              either prefix
 //   type       d i (signed), u, x X (hexadecimal), c, s, C S (UTF-16 in
 //              this 8-bit function), % (a percent sign)
 // Any other type character is copied as it stands and takes no argument.
@@ -117,7 +117,7 @@ void put_number(Output& out, const Conversion& conversion, std::uint32_t magnitu
     const std::size_t least_digits = conversion.has_precision && conversion.precision > 1 ? conversion.precision : 1;
     const std::size_t precision_zeros = least_digits > count ? least_digits - count : 0;
     const char* lead = negative ? "-" : "";
-    if (conversion.prefix && base == 16 && !(count == 1 && digits[0] == '0')) lead = upper ? "0X" : "0x";
+    if (conversion.prefix && base == 16) lead = upper ? "0X" : "0x";
     const std::size_t lead_length = std::strlen(lead);
     const std::size_t length = lead_length + precision_zeros + count;
     const std::size_t padding = conversion.width > length ? conversion.width - length : 0;
@@ -131,8 +131,7 @@ void put_number(Output& out, const Conversion& conversion, std::uint32_t magnitu
 }
 
 void put_signed(Output& out, const Conversion& conversion, Arguments& arguments) {
-    std::int32_t value = va_arg(arguments.list, int);
-    if (conversion.size == 'h') value = static_cast<std::int16_t>(value);
+    const std::int32_t value = va_arg(arguments.list, int);
     const bool negative = value < 0;
     // The magnitude of the most negative value still fits the unsigned type.
     const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
@@ -140,8 +139,7 @@ void put_signed(Output& out, const Conversion& conversion, Arguments& arguments)
 }
 
 void put_unsigned(Output& out, const Conversion& conversion, Arguments& arguments, unsigned base, bool upper) {
-    std::uint32_t value = va_arg(arguments.list, unsigned int);
-    if (conversion.size == 'h') value = static_cast<std::uint16_t>(value);
+    const std::uint32_t value = va_arg(arguments.list, unsigned int);
     put_number(out, conversion, value, false, base, upper);
 }
 
