@@ -322,6 +322,7 @@ std::vector<ElementState> ElementEngine::states() const {
         state.image_flags = element.word(layout::element::image_flags);
         state.hidden = (state.image_flags & layout::element::hidden_flag) != 0;
         state.result = runtime.result;
+        for (const FailureEntry& failure : node.failures) state.failures.emplace_back(failure.key, failure.action);
         auto source = [&](unsigned word) {
             Words variable = element.offset(word);
             state.sources.push_back(

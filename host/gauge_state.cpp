@@ -87,6 +87,10 @@ std::string to_text(const GaugeState& state) {
         if (element.bitmap_id != -1) out << " bitmap " << element.bitmap_id;
         out << " at (" << element.x << ", " << element.y << ") flags " << hex_word(element.image_flags);
         if (element.hidden) out << " hidden";
+        if (!element.failures.empty()) {
+            out << " failures";
+            for (const auto& [key, action] : element.failures) out << " " << key << ":" << action;
+        }
         for (std::size_t n = 0; n < element.sources.size(); ++n) {
             const SourceState& source = element.sources[n];
             if (source.token == 0 && source.value == 0.0) continue;
@@ -151,7 +155,11 @@ std::string to_json(const GaugeState& state) {
         out << "{\"number\":" << element.number << ",\"depth\":" << element.depth << ",\"kind\":"
             << json_string(kind_name(element.kind)) << ",\"bitmap\":" << element.bitmap_id << ",\"x\":" << element.x
             << ",\"y\":" << element.y << ",\"image_flags\":" << element.image_flags
-            << ",\"hidden\":" << (element.hidden ? "true" : "false") << ",\"sources\":[";
+            << ",\"hidden\":" << (element.hidden ? "true" : "false") << ",\"failures\":[";
+        for (std::size_t f = 0; f < element.failures.size(); ++f)
+            out << (f ? "," : "") << "{\"key\":" << element.failures[f].first
+                << ",\"action\":" << element.failures[f].second << "}";
+        out << "],\"sources\":[";
         for (std::size_t s = 0; s < element.sources.size(); ++s) {
             if (s) out << ",";
             out << "{\"token\":" << element.sources[s].token << ",\"value\":" << json_number(element.sources[s].value)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/abi.h"
@@ -24,6 +25,7 @@ struct ElementState {
     Word image_flags = 0;
     bool hidden = false;
     std::vector<SourceState> sources;
+    std::vector<std::pair<Word, Word>> failures;  // key and action of each failure record
     std::optional<double> result;  // what its callback returned in the last update
     // needle: clockwise turn of the bitmap as drawn, in degrees
     std::optional<double> needle_angle;
