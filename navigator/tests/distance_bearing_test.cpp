@@ -4,6 +4,7 @@
 // turns the sprite by that value times the rotation scale of -1.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "host/words.h"
@@ -90,6 +91,36 @@ TEST_P(DistanceBearing, ShowsDistanceAndPointer) {
 
 INSTANTIATE_TEST_SUITE_P(EdgeCases, DistanceBearing, testing::ValuesIn(edge_cases),
                          [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+// An aircraft latitude beyond the poles gives a distance of more than five
+// digits, and one that is infinite or not a number none at all (the
+// truncation then gives INT_MIN, as the processor's conversion does). The
+// text is cut to the element's five characters, so nothing is written past
+// the host's buffer, and the pointer still gets a bearing.
+struct OutOfRangeCase {
+    double aircraft_lat;  // host units
+    const char* distance;
+    double bearing;
+};
+
+const OutOfRangeCase out_of_range_cases[] = {
+    {1e9, "53990", 180},
+    {std::numeric_limits<double>::infinity(), "-2147", 270},
+    {std::numeric_limits<double>::quiet_NaN(), "-2147", 270},
+};
+
+TEST(DistanceText, StaysInsideItsBufferForAnyAircraftLatitude) {
+    for (const OutOfRangeCase& c : out_of_range_cases) {
+        SCOPED_TRACE(c.aircraft_lat);
+        host::Panel panel(wayfix_module());
+        panel.set_variable(0x47, c.aircraft_lat);
+        panel.update();
+        EXPECT_TRUE(panel.take_faults().empty());
+        const host::GaugeState state = panel.state();
+        EXPECT_EQ(state.elements.at(2).text, c.distance);
+        EXPECT_EQ(state.elements.at(1).result, c.bearing);
+    }
+}
 
 // The pointer keeps its own copies of the aircraft position: it asks the
 // host for the latitude, then the longitude, on every update, and never
