@@ -130,9 +130,33 @@ std::string to_brief(const GaugeState& state) {
         if (!std::isfinite(value)) return format_number(value);
         return format_number(std::round(value * 100.0) / 100.0);
     };
+    // A one-character text as the eye sees it: drawn in its own background
+    // colour it does not show.
+    auto seen = [](const ElementState& element) {
+        if (element.hidden) return std::string(1, ' ');
+        return element.foreground == element.background ? std::string(1, ' ') : *element.text;
+    };
+    auto is_character = [](const ElementState& element) {
+        return element.kind == layout::element::string && element.text && element.text->size() == 1;
+    };
     std::ostringstream out;
     out << "t=" << rounded(state.seconds) << "s";
-    for (const ElementState& element : state.elements) {
+    const auto& elements = state.elements;
+    for (std::size_t n = 0; n < elements.size(); ++n) {
+        const ElementState& element = elements[n];
+        // A row of one-character fields reads as one text.
+        if (is_character(element) && n + 1 < elements.size() && is_character(elements[n + 1])) {
+            std::size_t last = n;
+            std::string row;
+            while (last < elements.size() && is_character(elements[last]) &&
+                   elements[last].depth == element.depth && elements[last].y == element.y)
+                row += seen(elements[last++]);
+            if (last - n > 1) {
+                out << " | " << element.number << "-" << elements[last - 1].number << ": " << in_quotes(row);
+                n = last - 1;
+                continue;
+            }
+        }
         std::string shown;
         if (element.needle_angle) shown = "needle " + rounded(*element.needle_angle);
         else if (element.sprite_rotation) shown = "rotation " + rounded(*element.sprite_rotation);
