@@ -2,21 +2,30 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/host_error.h"
+#include "host/render/brief_line_tap.h"
+#include "host/render/picture_series.h"
 #include "host/script.h"
 
 namespace {
 
 void usage(std::ostream& out) {
-    out << "usage: panel-host [--module-path DIR]... [--rate N] [-e COMMANDS]... [SCRIPT|-]...\n"
+    out << "usage: panel-host [--module-path DIR]... [--rate N] [--pictures DIR] [-e COMMANDS]... [SCRIPT|-]...\n"
            "Runs panel scripts against gauge modules. Each script (or -e text, whose\n"
            "commands may be separated by ';') drives one gauge of its own.\n"
            "  -m, --module-path DIR  folder where `load` looks for modules (repeatable)\n"
            "  -r, --rate N           updates per simulated second (default 18)\n"
            "  -e, --execute TEXT     run the commands in TEXT\n"
+           "  -p, --pictures DIR     write the gauge as a PNG at every brief state line (show\n"
+           "                         brief, trace on) to DIR/<gauge>-<NNNN>.png, numbered per\n"
+           "                         gauge from 0001 over all scripts, and at the end\n"
+           "                         DIR/<gauge>-contact-sheet.png with all of a gauge's\n"
+           "                         pictures in order (Linux build only)\n"
            "  -h, --help             show this help and the script commands\n"
            "Exit status: 0 all checks passed, 1 a check failed, 2 an error stopped a script.\n\n";
 }
@@ -31,6 +40,7 @@ struct Job {
 int main(int argc, char** argv) {
     host::ScriptOptions options;
     std::vector<Job> jobs;
+    std::string pictures_folder;
     for (int n = 1; n < argc; ++n) {
         const std::string argument = argv[n];
         auto value = [&]() -> std::string {
@@ -55,6 +65,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.updates_per_second = static_cast<unsigned>(parsed);
+        } else if (argument == "-p" || argument == "--pictures") {
+            pictures_folder = value();
         } else if (argument == "-e" || argument == "--execute") {
             std::string text = value();
             for (char& c : text)
@@ -84,18 +96,57 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::unique_ptr<host::render::PictureSeries> pictures;
+    if (!pictures_folder.empty()) {
+        try {
+            pictures = std::make_unique<host::render::PictureSeries>(pictures_folder);
+        } catch (const host::HostError& error) {
+            std::cerr << "panel-host: " << error.what() << "\n";
+            return 2;
+        }
+    }
+    bool pictures_failed = false;
+
     int status = 0;
     for (const Job& job : jobs) {
         host::ScriptOutcome outcome;
         {
-            host::ScriptRunner runner(std::cout, std::cerr, options);
+            // With --pictures the script's output passes through a tap that
+            // takes a picture at each brief state line.
+            host::ScriptRunner* current = nullptr;
+            host::render::BriefLineTap tap(
+                std::cout.rdbuf(), [&current] { return current ? current->panel() : nullptr; },
+                [&](const host::Panel& panel) {
+                    try {
+                        pictures->capture(panel);
+                    } catch (const std::exception& error) {
+                        std::cerr << "panel-host: " << error.what() << "\n";
+                        pictures_failed = true;
+                    }
+                });
+            std::ostream tapped(&tap);
+            host::ScriptRunner runner(pictures ? tapped : std::cout, std::cerr, options);
+            current = &runner;
             outcome = runner.run(job.text, job.name);
+            tapped.flush();
+            if (pictures && runner.panel()) pictures->release(*runner.panel());
         }
         std::cout.flush();
         if (outcome.passed + outcome.failed > 0)
             std::cout << job.name << ": " << outcome.passed << " passed, " << outcome.failed << " failed\n";
         if (outcome.error) status = 2;
         else if (outcome.failed > 0 && status == 0) status = 1;
+    }
+    if (pictures) {
+        try {
+            const std::vector<std::string> sheets = pictures->finish();
+            std::cout << "panel-host: " << pictures->pictures() << " pictures and " << sheets.size()
+                      << " contact sheets in " << pictures_folder << "\n";
+        } catch (const std::exception& error) {
+            std::cerr << "panel-host: " << error.what() << "\n";
+            pictures_failed = true;
+        }
+        if (pictures_failed) status = 2;
     }
     return status;
 }

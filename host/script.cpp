@@ -10,6 +10,7 @@
 
 #include "host/host_error.h"
 #include "host/layout.h"
+#include "host/render/picture_command.h"
 
 namespace host {
 namespace {
@@ -137,6 +138,11 @@ const char* script_help() {
   tooltip X Y                 print the tooltip at a gauge point
   show [text|json|brief]      print the gauge's state
   trace on|off                print a brief state line after every update
+  picture FILE [SCALE] [nearest|smooth]
+                              write the gauge as it is now to a PNG file, SCALE
+                              picture pixels per gauge pixel (default 1, up to 16);
+                              nearest (default) enlarges each gauge pixel, smooth
+                              draws at the picture's size (Linux build only)
   echo TEXT...                print the text
   stop                        kill the gauge
 Checks (a failed check is reported and the script goes on; it then exits 1):
@@ -317,6 +323,9 @@ void ScriptRunner::execute(const Line& line) {
         expect_count(w, 2, 2, n, "trace on|off");
         if (w[1] != "on" && w[1] != "off") throw LineError(n, "usage: trace on|off");
         trace_ = w[1] == "on";
+    } else if (command == "picture") {
+        expect_count(w, 2, 4, n, "picture FILE [SCALE] [nearest|smooth]");
+        out_ << render::take_picture(require_panel(line), std::vector<std::string>(w.begin() + 1, w.end())) << "\n";
     } else if (command == "echo") {
         for (std::size_t k = 1; k < w.size(); ++k) out_ << (k > 1 ? " " : "") << w[k];
         out_ << "\n";

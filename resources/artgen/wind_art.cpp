@@ -98,10 +98,13 @@ Artwork draw_wind_bezel() {
 // 256 x 256 compass card, turned by the host with the heading: a white ring
 // with a tick every 5 degrees and labels every 30 degrees, N at the top and
 // the rest clockwise, each label upright towards the rim.  The centre and
-// everything between the markings is transparent.
+// everything between the markings is transparent.  The host shows the card
+// at 1 / 0.95 of this size about gauge point (150, 150), clipped to its area
+// (15, 14) to (284, 279); the ring's radius keeps it inside that area, whose
+// bottom edge is 129 gauge pixels (122.5 card pixels) below the centre.
 Artwork draw_compass_card() {
-    constexpr double kRingOuter = 124.5;
-    constexpr double kRingInner = 121.5;
+    constexpr double kRingOuter = 123.0;
+    constexpr double kRingInner = 120.0;
     const Vec2 c0{128.0, 128.0};
 
     Canvas c(256, 256, kTransparent);

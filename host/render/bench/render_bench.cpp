@@ -1,0 +1,115 @@
+// render-bench: how fast the renderer draws each gauge. For every module it
+// loads the gauge, then for each frame moves every simulation variable the
+// gauge reads, runs one update (not timed) and draws the gauge from its state
+// (timed, the state snapshot included). Prints frames per second per gauge.
+//
+//   render-bench [-n FRAMES] [-m MODULE_DIR] [MODULE...]
+//
+// MODULE is a path or a module name in MODULE_DIR; without any, the gauges
+// built into MODULE_DIR are measured.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/panel.h"
+#include "host/render/gauge_renderer.h"
+
+namespace {
+
+struct Result {
+    std::string gauge;
+    int width = 0, height = 0;
+    unsigned frames = 0;
+    double seconds = 0;
+};
+
+Result measure(const std::string& path, unsigned frames) {
+    host::Panel panel(path);
+    panel.start();
+    panel.update();
+    std::set<std::int32_t> tokens;
+    for (const host::ElementState& element : panel.state().elements)
+        for (const host::SourceState& source : element.sources)
+            if (source.token != 0) tokens.insert(source.token);
+
+    host::render::GaugeRenderer renderer(panel);
+    Result result;
+    result.gauge = panel.model().name;
+    const host::render::Image first = renderer.render();  // bitmaps and fonts get ready here
+    result.width = first.width();
+    result.height = first.height();
+    using clock = std::chrono::steady_clock;
+    clock::duration spent{};
+    for (unsigned frame = 0; frame < frames; ++frame) {
+        for (std::int32_t token : tokens) panel.set_variable(token, (frame * 7 + token) % 360 + 0.5);
+        panel.update();
+        const clock::time_point start = clock::now();
+        const host::render::Image image = renderer.render(panel.state());
+        spent += clock::now() - start;
+        if (image.empty()) throw std::runtime_error("an empty picture");
+    }
+    result.frames = frames;
+    result.seconds = std::chrono::duration<double>(spent).count();
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    unsigned frames = 2000;
+    std::string folder = GAUGE_MODULE_DIR;
+    std::vector<std::string> modules;
+    for (int n = 1; n < argc; ++n) {
+        const std::string argument = argv[n];
+        if ((argument == "-n" || argument == "-m") && n + 1 < argc) {
+            const std::string value = argv[++n];
+            if (argument == "-m") {
+                folder = value;
+            } else {
+                frames = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+                if (frames == 0 || frames > 10000000) {
+                    std::fprintf(stderr, "render-bench: -n takes a count from 1 to 10000000\n");
+                    return 2;
+                }
+            }
+        } else if (argument == "-h" || argument == "--help" || argument[0] == '-') {
+            std::fprintf(stderr, "usage: render-bench [-n FRAMES] [-m MODULE_DIR] [MODULE...]\n");
+            return argument[0] == '-' && argument != "-h" && argument != "--help" ? 2 : 0;
+        } else {
+            modules.push_back(argument);
+        }
+    }
+    auto resolve = [&folder](const std::string& module) {
+        std::filesystem::path path(module);
+        if (path.has_parent_path() || path.has_extension()) return path.string();
+        return (std::filesystem::path(folder) / (module + ".so")).string();
+    };
+    if (modules.empty()) {
+        for (const char* gauge : {"ZOLV_WIND_GAUGE", "wayfix", "radio"})
+            if (std::filesystem::exists(resolve(gauge))) modules.push_back(gauge);
+        if (modules.empty()) {
+            std::fprintf(stderr, "render-bench: no gauge modules in %s\n", folder.c_str());
+            return 2;
+        }
+    }
+
+    std::printf("%-18s %9s %8s %10s %9s\n", "gauge", "size", "frames", "frames/s", "ms/frame");
+    int status = 0;
+    for (const std::string& module : modules) {
+        try {
+            const Result result = measure(resolve(module), frames);
+            const std::string size = std::to_string(result.width) + "x" + std::to_string(result.height);
+            std::printf("%-18s %9s %8u %10.0f %9.3f\n", result.gauge.c_str(), size.c_str(), result.frames,
+                        result.frames / result.seconds, 1000.0 * result.seconds / result.frames);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "render-bench: %s: %s\n", module.c_str(), error.what());
+            status = 2;
+        }
+    }
+    return status;
+}

@@ -1,0 +1,308 @@
+#include "host/render/gauge_renderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "host/layout.h"
+#include "host/panel.h"
+#include "host/words.h"
+
+namespace host::render {
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+double radians(double degrees) { return degrees * pi / 180.0; }
+
+void set_colour(cairo_t* cr, Word bbggrr) {
+    cairo_set_source_rgb(cr, (bbggrr & 0xFF) / 255.0, ((bbggrr >> 8) & 0xFF) / 255.0,
+                         ((bbggrr >> 16) & 0xFF) / 255.0);
+}
+
+// A usable texture scale: finite and not near zero, otherwise 1.
+double texture_scale(float value) {
+    return std::isfinite(value) && std::fabs(value) > 1e-6f ? static_cast<double>(value) : 1.0;
+}
+
+double finite_or_zero(const std::optional<double>& value) {
+    return value && std::isfinite(*value) ? *value : 0.0;
+}
+
+// Filter for a bitmap drawn at its own size, possibly enlarged or reduced by
+// the picture's scale.
+cairo_filter_t unturned_filter(double device_scale) {
+    if (device_scale == 1.0) return CAIRO_FILTER_NEAREST;
+    return device_scale < 1.0 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
+}
+
+void fill_with_surface(cairo_t* cr, cairo_surface_t* surface, cairo_filter_t filter) {
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
+    cairo_fill(cr);
+}
+
+// Code page 1252 characters 0x80 to 0x9F; 0 where it has none.
+constexpr char16_t cp1252_high[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+}  // namespace
+
+std::string text_as_utf8(const std::string& text) {
+    std::string utf8;
+    for (unsigned char byte : text) {
+        char32_t c = byte;
+        if (byte >= 0x80 && byte < 0xA0) c = cp1252_high[byte - 0x80];
+        if (c < 0x20 || c == 0x7F) continue;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+GaugeRenderer::GaugeRenderer(const Panel& panel) : panel_(panel), bitmaps_(panel.elements()) {}
+
+GaugeRenderer::~GaugeRenderer() = default;
+
+Image GaugeRenderer::render(const RenderOptions& options) { return render(panel_.state(), options); }
+
+GaugeSize GaugeRenderer::size(const GaugeState& state) {
+    if (!state.elements.empty()) {
+        const ElementState& root = state.elements.front();
+        if (root.kind == layout::element::static_image || root.kind == layout::element::icon) {
+            const Bitmap* bitmap = panel_.elements().bitmap(root.kind == layout::element::icon ? root.shown_bitmap
+                                                                                               : root.bitmap_id);
+            if (bitmap && bitmap->width > 0 && bitmap->height > 0)
+                return {std::max(1, root.x + bitmap->width), std::max(1, root.y + bitmap->height)};
+        }
+    }
+    // No background: what the elements cover.
+    GaugeSize size;
+    auto cover = [&size](std::int64_t right, std::int64_t bottom) {
+        size.width = static_cast<int>(std::clamp<std::int64_t>(right, size.width, 4096));
+        size.height = static_cast<int>(std::clamp<std::int64_t>(bottom, size.height, 4096));
+    };
+    for (const ElementState& element : state.elements) {
+        if (element.kind == layout::element::string) {
+            cover(std::int64_t{element.x} + element.width, std::int64_t{element.y} + element.height);
+            continue;
+        }
+        std::int32_t id = element.kind == layout::element::icon ? element.shown_bitmap : element.bitmap_id;
+        if (element.kind == layout::element::sprite) id += 3;
+        if (const Bitmap* bitmap = panel_.elements().bitmap(id)) {
+            const int reach = element.kind == layout::element::needle ? std::max(bitmap->width, bitmap->height) : 0;
+            cover(std::int64_t{element.x} + std::max(bitmap->width, reach),
+                  std::int64_t{element.y} + std::max(bitmap->height, reach));
+        }
+    }
+    return size;
+}
+
+Image GaugeRenderer::render(const GaugeState& state, const RenderOptions& options) {
+    if (!(options.scale > 0.0) || !std::isfinite(options.scale))
+        throw std::invalid_argument("the picture scale must be more than 0");
+    const GaugeSize gauge = size(state);
+    auto scaled = [&options](int length) {
+        return static_cast<int>(std::clamp(std::lround(length * options.scale), 1L, 16384L));
+    };
+    const bool direct = options.filter == Filter::smooth || options.scale == 1.0;
+    const double device_scale = direct ? options.scale : 1.0;
+
+    Image drawn = direct ? Image(scaled(gauge.width), scaled(gauge.height)) : Image(gauge.width, gauge.height);
+    cairo_t* cr = cairo_create(drawn.surface());
+    cairo_scale(cr, device_scale, device_scale);
+    draw(cr, state, device_scale);
+    cairo_destroy(cr);
+    if (direct) return drawn;
+
+    // Each gauge pixel enlarged (or reduced) to the picture's scale.
+    Image picture(scaled(gauge.width), scaled(gauge.height));
+    cr = cairo_create(picture.surface());
+    cairo_scale(cr, static_cast<double>(picture.width()) / gauge.width,
+                static_cast<double>(picture.height()) / gauge.height);
+    cairo_set_source_surface(cr, drawn.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return picture;
+}
+
+void GaugeRenderer::draw(cairo_t* cr, const GaugeState& state, double device_scale) {
+    cairo_font_options_t* font_options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(font_options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(font_options, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_antialias(font_options, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cr, font_options);
+    cairo_font_options_destroy(font_options);
+
+    for (std::size_t index = 0; index < state.elements.size(); ++index) {
+        const ElementState& element = state.elements[index];
+        if (element.hidden) continue;
+        const bool background = index == 0;
+        switch (element.kind) {
+            case layout::element::static_image:
+                draw_image(cr, element, element.bitmap_id, background, device_scale);
+                break;
+            case layout::element::icon:
+                draw_image(cr, element, element.shown_bitmap, background, device_scale);
+                break;
+            case layout::element::needle: draw_needle(cr, element, background); break;
+            case layout::element::sprite: draw_sprite(cr, element, background, device_scale); break;
+            case layout::element::string: draw_string(cr, element); break;
+        }
+    }
+}
+
+void GaugeRenderer::draw_image(cairo_t* cr, const ElementState& element, std::int32_t bitmap, bool opaque,
+                               double device_scale) {
+    cairo_surface_t* surface = bitmaps_.surface(bitmap, opaque);
+    if (!surface) return;
+    cairo_save(cr);
+    cairo_translate(cr, element.x, element.y);
+    fill_with_surface(cr, surface, unturned_filter(device_scale));
+    cairo_restore(cr);
+}
+
+void GaugeRenderer::draw_needle(cairo_t* cr, const ElementState& element, bool opaque) {
+    cairo_surface_t* surface = bitmaps_.surface(element.bitmap_id, opaque);
+    if (!surface) return;
+    const Words record(panel_.model().elements.at(element.number - 1).address);
+    const double pivot_x = record.signed_word(layout::element::offset_x) + 0.5;
+    const double pivot_y = record.signed_word(layout::element::offset_y) + 0.5;
+    cairo_save(cr);
+    // The pivot pixel's centre on the position pixel's centre.
+    cairo_translate(cr, element.x + 0.5, element.y + 0.5);
+    cairo_rotate(cr, radians(finite_or_zero(element.needle_angle)));
+    cairo_translate(cr, -pivot_x, -pivot_y);
+    fill_with_surface(cr, surface, CAIRO_FILTER_BILINEAR);
+    cairo_restore(cr);
+}
+
+void GaugeRenderer::draw_sprite(cairo_t* cr, const ElementState& element, bool opaque, double device_scale) {
+    cairo_save(cr);
+    if (cairo_surface_t* area = bitmaps_.surface(element.bitmap_id + 3, false)) {
+        cairo_translate(cr, element.x, element.y);
+        fill_with_surface(cr, area, unturned_filter(device_scale));
+        cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(area), cairo_image_surface_get_height(area));
+        cairo_clip(cr);
+        cairo_translate(cr, -element.x, -element.y);
+    }
+    cairo_surface_t* texture = bitmaps_.surface(element.bitmap_id, opaque);
+    if (!texture) {
+        cairo_restore(cr);
+        return;
+    }
+    const Words record(panel_.model().elements.at(element.number - 1).address);
+    const double centre_x = record.signed_word(layout::element::offset_x) + finite_or_zero(element.sprite_x);
+    const double centre_y = record.signed_word(layout::element::offset_y) + finite_or_zero(element.sprite_y);
+    // Gauge pixels per texture pixel.
+    const double across = 1.0 / texture_scale(record.float_word(layout::sprite::texture_scale_x));
+    const double down = 1.0 / texture_scale(record.float_word(layout::sprite::texture_scale_y));
+    const int texture_width = cairo_image_surface_get_width(texture);
+    const int texture_height = cairo_image_surface_get_height(texture);
+
+    // A texture shown much smaller than it is gets reduced once with a box
+    // filter, so that turning it each frame samples a picture of about the
+    // size it is shown at.
+    const double shown_across = std::fabs(across) * device_scale, shown_down = std::fabs(down) * device_scale;
+    cairo_surface_t* source = texture;
+    if (shown_across < 0.75 || shown_down < 0.75) {
+        const int width = std::max(1, static_cast<int>(std::lround(texture_width * std::min(shown_across, 1.0))));
+        const int height = std::max(1, static_cast<int>(std::lround(texture_height * std::min(shown_down, 1.0))));
+        if (cairo_surface_t* reduced = opaque ? nullptr : bitmaps_.reduced(element.bitmap_id, width, height))
+            source = reduced;
+    }
+    const int source_width = cairo_image_surface_get_width(source);
+    const int source_height = cairo_image_surface_get_height(source);
+
+    cairo_translate(cr, centre_x, centre_y);
+    cairo_rotate(cr, -radians(finite_or_zero(element.sprite_rotation)));
+    cairo_scale(cr, across * texture_width / source_width, down * texture_height / source_height);
+    cairo_translate(cr, -source_width / 2.0, -source_height / 2.0);
+    fill_with_surface(cr, source, CAIRO_FILTER_BILINEAR);
+    cairo_restore(cr);
+}
+
+const GaugeRenderer::TextLayout& GaugeRenderer::layout_text(cairo_t* cr, const ElementState& element,
+                                                            const std::string& text, cairo_font_face_t* face) {
+    TextLayout& layout = layouts_[element.number];
+    if (layout.face == face && layout.text == text && layout.width == element.width &&
+        layout.height == element.height && layout.font_size > 0)
+        return layout;
+    layout.text = text;
+    layout.face = face;
+    layout.width = element.width;
+    layout.height = element.height;
+
+    // Measured at a reference size; without hinted metrics they scale evenly.
+    constexpr double reference = 100.0;
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, reference);
+    cairo_font_extents_t font;
+    cairo_font_extents(cr, &font);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    const double line = font.ascent + font.descent;
+    double size = line > 0 ? reference * element.height / line : element.height;
+    if (extents.x_advance > 0) size = std::min(size, reference * element.width / extents.x_advance);
+    layout.font_size = std::max(size, 0.5);
+    const double ratio = layout.font_size / reference;
+    layout.left = (element.width - extents.x_advance * ratio) / 2.0;
+    layout.baseline = (element.height - line * ratio) / 2.0 + font.ascent * ratio;
+    return layout;
+}
+
+void GaugeRenderer::draw_string(cairo_t* cr, const ElementState& element) {
+    if (element.width <= 0 || element.height <= 0) return;
+    const Word foreground = element.foreground & 0x00FFFFFFu;
+    const Word background = element.background & 0x00FFFFFFu;
+    if (foreground == 0 && background == 0) return;  // black on black: nothing shows
+    const std::string text = element.text ? text_as_utf8(*element.text) : std::string();
+    cairo_font_face_t* face = text.empty() ? nullptr
+                                           : fonts_.face(element.font, static_cast<int>(element.font_weight));
+
+    cairo_save(cr);
+    cairo_translate(cr, element.x, element.y);
+    cairo_rectangle(cr, 0, 0, element.width, element.height);
+    cairo_clip(cr);
+    const bool cut_out = foreground == 0;  // black text lets what is beneath show through
+    if (cut_out) cairo_push_group(cr);
+    if (background != 0) {
+        set_colour(cr, background);
+        cairo_paint(cr);
+    }
+    if (face) {
+        const TextLayout& layout = layout_text(cr, element, text, face);
+        cairo_set_font_face(cr, face);
+        cairo_set_font_size(cr, layout.font_size);
+        if (cut_out) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+        } else {
+            set_colour(cr, foreground);
+        }
+        cairo_move_to(cr, layout.left, layout.baseline);
+        cairo_show_text(cr, text.c_str());
+    }
+    if (cut_out) {
+        cairo_pop_group_to_source(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace host::render
