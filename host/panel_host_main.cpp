@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "host/host_error.h"
-#include "host/render/brief_line_tap.h"
 #include "host/render/picture_series.h"
 #include "host/script.h"
 
@@ -111,24 +110,19 @@ int main(int argc, char** argv) {
     for (const Job& job : jobs) {
         host::ScriptOutcome outcome;
         {
-            // With --pictures the script's output passes through a tap that
-            // takes a picture at each brief state line.
-            host::ScriptRunner* current = nullptr;
-            host::render::BriefLineTap tap(
-                std::cout.rdbuf(), [&current] { return current ? current->panel() : nullptr; },
-                [&](const host::Panel& panel) {
+            host::ScriptOptions script_options = options;
+            if (pictures) {
+                script_options.on_brief_line = [&](const host::Panel& panel) {
                     try {
                         pictures->capture(panel);
                     } catch (const std::exception& error) {
                         std::cerr << "panel-host: " << error.what() << "\n";
                         pictures_failed = true;
                     }
-                });
-            std::ostream tapped(&tap);
-            host::ScriptRunner runner(pictures ? tapped : std::cout, std::cerr, options);
-            current = &runner;
+                };
+            }
+            host::ScriptRunner runner(std::cout, std::cerr, script_options);
             outcome = runner.run(job.text, job.name);
-            tapped.flush();
             if (pictures && runner.panel()) pictures->release(*runner.panel());
         }
         std::cout.flush();

@@ -133,8 +133,8 @@ const char* script_help() {
   update [N]                  run N updates (default 1): update, then draw
   run SECONDS                 run updates for that much simulated time, e.g. run 2.5s
   ramp TOKEN FROM TO N        run N updates with the variable moving evenly from FROM to TO
-  click X Y [EVENT]           click a gauge point; EVENT: left (default), right, repeat
-                              or a number of mouse event flags
+  click X Y [EVENT] [times N] click a gauge point (N times); EVENT: left (default),
+                              right, repeat or a number of mouse event flags
   tooltip X Y                 print the tooltip at a gauge point
   show [text|json|brief]      print the gauge's state
   trace on|off                print a brief state line after every update
@@ -234,8 +234,13 @@ void ScriptRunner::run_updates(unsigned count, const Line& line) {
         panel.update();
         collect_faults(line.number);
         if (!pending_faults_.empty()) return;
-        if (trace_) out_ << to_brief(panel.state()) << "\n";
+        if (trace_) print_brief(panel);
     }
+}
+
+void ScriptRunner::print_brief(const Panel& panel) {
+    out_ << to_brief(panel.state()) << "\n";
+    if (options_.on_brief_line) options_.on_brief_line(panel);
 }
 
 void ScriptRunner::execute(const Line& line) {
@@ -295,12 +300,28 @@ void ScriptRunner::execute(const Line& line) {
             run_updates(1, line);
         }
     } else if (command == "click") {
-        expect_count(w, 3, 4, n, "click X Y [left|right|repeat|FLAGS]");
-        const Word flags = w.size() == 4 ? parse_event_flags(w[3], n) : 0x20000000;
+        // click X Y [EVENT] [times N]
+        const char* usage = "click X Y [left|right|repeat|FLAGS] [times N]";
+        expect_count(w, 3, 6, n, usage);
+        std::size_t next = 3;
+        Word flags = 0x20000000;
+        if (w.size() > next && w[next] != "times") flags = parse_event_flags(w[next++], n);
+        long long times = 1;
+        if (w.size() > next) {
+            if (w[next] != "times" || w.size() != next + 2) throw LineError(n, std::string("usage: ") + usage);
+            times = parse_integer(w[next + 1], n, "the number of clicks", 1, 10000);
+        } else if (w.size() != next) {
+            throw LineError(n, std::string("usage: ") + usage);
+        }
         Panel& panel = require_panel(line);
-        last_click_.done = true;
-        last_click_.result = panel.click(parse_coordinate(w[1], n), parse_coordinate(w[2], n), flags);
+        const std::int32_t x = parse_coordinate(w[1], n), y = parse_coordinate(w[2], n);
+        for (long long k = 0; k < times && pending_faults_.empty(); ++k) {
+            last_click_.done = true;
+            last_click_.result = panel.click(x, y, flags);
+            collect_faults(n);
+        }
         out_ << "click (" << w[1] << ", " << w[2] << ")";
+        if (times > 1) out_ << " x" << times;
         if (last_click_.result.handled)
             out_ << ": rectangle " << last_click_.result.rectangle << ", handler returned "
                  << last_click_.result.returned << "\n";
@@ -317,7 +338,7 @@ void ScriptRunner::execute(const Line& line) {
         GaugeState state = require_panel(line).state();
         if (form == "text") out_ << to_text(state);
         else if (form == "json") out_ << to_json(state) << "\n";
-        else if (form == "brief") out_ << to_brief(state) << "\n";
+        else if (form == "brief") print_brief(*panel_);
         else throw LineError(n, "show: unknown form \"" + form + "\" (text, json or brief)");
     } else if (command == "trace") {
         expect_count(w, 2, 2, n, "trace on|off");

@@ -4,6 +4,7 @@
 // script_help().
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@ namespace host {
 struct ScriptOptions {
     std::vector<std::string> module_path;  // folders `load` searches
     unsigned updates_per_second = 18;
+    // Called after each brief state line (show brief, trace), with the gauge
+    // as that line describes it: panel-host --pictures takes a picture there.
+    std::function<void(const Panel&)> on_brief_line;
 };
 
 struct ScriptOutcome {
@@ -51,6 +55,7 @@ private:
     void check(const Line& line, bool passed, const std::string& what);
     void collect_faults(unsigned line);
     void run_updates(unsigned count, const Line& line);
+    void print_brief(const Panel& panel);
     Panel& require_panel(const Line& line);
     std::string resolve_module(const std::string& name, const Line& line) const;
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds the Linux build, and runs the
 # substitute panel host on each gauge's built-in scenario, printing what the
-# gauge shows at each step.
+# gauge shows at each step and drawing a picture of it at each step, with a
+# contact sheet per gauge, into build/pictures.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -12,9 +13,13 @@ cmake --build --preset linux -j"$(nproc)" >/dev/null
 
 host=build/linux/bin/panel-host
 modules=build/linux/modules
+pictures=build/pictures
+rm -rf "$pictures"
+scenarios=()
 for scenario in wind/scenario.phs navigator/scenario.phs; do
-  [[ -f "$scenario" ]] || continue
-  echo "=== $scenario"
-  "$host" --module-path "$modules" "$scenario"
-  echo
+  [[ -f "$scenario" ]] && scenarios+=("$scenario")
 done
+"$host" --module-path "$modules" --pictures "$pictures" "${scenarios[@]}"
+echo
+echo "Pictures of every step, and a contact sheet per gauge, are in $top/$pictures:"
+ls "$pictures"/*contact-sheet.png

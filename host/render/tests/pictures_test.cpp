@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "host/gauge_state.h"
-#include "host/render/brief_line_tap.h"
 #include "host/render/contact_sheet.h"
 #include "host/render/gauge_renderer.h"
 #include "host/render/png_output.h"
@@ -48,9 +47,8 @@ struct ScriptRun {
     std::unique_ptr<ScriptRunner> runner;
 };
 
-ScriptRun run_script(const std::string& text) {
+ScriptRun run_script(const std::string& text, ScriptOptions options = {}) {
     ScriptRun run;
-    ScriptOptions options;
     options.module_path = {GAUGE_MODULE_DIR};
     run.runner = std::make_unique<ScriptRunner>(*run.out_stream, *run.error_stream, options);
     run.outcome = run.runner->run(text, "test.phs");
@@ -138,38 +136,24 @@ TEST(PictureCommand, RefusesBadArgumentsAndUnwritableFiles) {
     EXPECT_NE(without_gauge.errors.find("no gauge is loaded"), std::string::npos) << without_gauge.errors;
 }
 
-TEST(BriefLineTap, CallsOnTheGaugesBriefStateLinesOnly) {
-    ScriptRun run = run_script(wind_at_090);
+TEST(BriefLineCallback, RunsAfterEveryBriefStateLineOnly) {
+    std::vector<std::string> seen;
+    ScriptOptions options;
+    options.on_brief_line = [&seen](const Panel& panel) { seen.push_back(to_brief(panel.state())); };
+    ScriptRun run = run_script(
+        "load ZOLV_WIND_GAUGE\nset 81 10\nupdate\nshow brief\nshow\nshow json\ntrace on\nset 81 20\nupdate 2\n"
+        "trace off\nupdate\n",
+        options);
     ASSERT_FALSE(run.outcome.error) << run.errors;
-    const Panel* panel = run.runner->panel();
-    const std::string brief = to_brief(panel->state());
-    std::ostringstream target;
-    unsigned calls = 0;
-    BriefLineTap tap(target.rdbuf(), [panel] { return panel; }, [&calls, panel](const Panel& p) {
-        EXPECT_EQ(&p, panel);
-        ++calls;
-    });
-    std::ostream out(&tap);
-    struct Case {
-        std::string written;
-        unsigned calls;
-    };
-    const Case cases[] = {
-        {brief + "\n", 1},
-        {brief.substr(0, 5), 0},  // a line not ended yet
-        {brief.substr(5) + "\n", 1},
-        {"t=0.11s | 2: rotation 1\n", 0},
-        {"loaded gauge\n" + brief + "\nnext\n", 1},
-        {brief + " \n", 0},
-    };
-    std::string all;
-    for (const Case& c : cases) {
-        calls = 0;
-        out << c.written << std::flush;
-        all += c.written;
-        EXPECT_EQ(calls, c.calls) << c.written;
-    }
-    EXPECT_EQ(target.str(), all);
+    // One picture moment per brief line printed, with the gauge as printed.
+    std::istringstream out(run.out);
+    std::vector<std::string> printed;
+    for (std::string line; std::getline(out, line);)
+        if (line.rfind("t=", 0) == 0) printed.push_back(line);
+    EXPECT_EQ(seen, printed);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NE(seen[0].find("rotation 10"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[2].find("rotation 20"), std::string::npos) << seen[2];
 }
 
 int run_panel_host(const std::string& arguments, const fs::path& output) {
