@@ -1,4 +1,4 @@
-# add_gauge_module(NAME SOURCES src... RESOURCES file.rc [TEST_GAUGE])
+# add_gauge_module(NAME SOURCES src... RESOURCES file.rc)
 #
 # Builds a gauge module from the same sources in both builds:
 # - Windows: NAME.gau, exporting exactly Linkage and ImportTable, with the
@@ -27,9 +27,11 @@ function(add_gauge_module name)
     if(GAUGE_RESOURCES)
       set(object ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.o)
       get_filename_component(rc ${GAUGE_RESOURCES} ABSOLUTE)
+      get_filename_component(rc_dir ${rc} DIRECTORY)
       gauge_resource_files(${rc} files)
       add_custom_command(OUTPUT ${object}
-        COMMAND ${CMAKE_RC_COMPILER} --include-dir=${ARTWORK_DIR} -O coff -i ${rc} -o ${object}
+        COMMAND ${CMAKE_RC_COMPILER} --include-dir=${rc_dir} --include-dir=${ARTWORK_DIR}
+                -O coff -i ${rc} -o ${object}
         DEPENDS ${rc} ${files} artwork
         COMMENT "Compiling the resources of ${name}")
       target_sources(${name} PRIVATE ${object})
@@ -47,14 +49,25 @@ function(add_gauge_module name)
   endif()
 endfunction()
 
-# The files an .rc script names, as "ID TYPE "file"" lines, resolved in the
-# artwork folder.
+# Where a file an .rc script names is: beside the script when it is there,
+# otherwise among the generated artwork.
+function(gauge_resource_path rc file out)
+  get_filename_component(rc_dir ${rc} DIRECTORY)
+  if(EXISTS ${rc_dir}/${file})
+    set(${out} ${rc_dir}/${file} PARENT_SCOPE)
+  else()
+    set(${out} ${ARTWORK_DIR}/${file} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The files an .rc script names, as "ID TYPE "file"" lines.
 function(gauge_resource_files rc out)
   file(STRINGS ${rc} lines REGEX "^[ \t]*[A-Za-z0-9_]+[ \t]+[A-Za-z0-9_]+[ \t]+\"[^\"]+\"")
   set(files)
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*[A-Za-z0-9_]+[ \t]+[A-Za-z0-9_]+[ \t]+\"([^\"]+)\".*" "\\1" file "${line}")
-    list(APPEND files ${ARTWORK_DIR}/${file})
+    gauge_resource_path(${rc} ${file} path)
+    list(APPEND files ${path})
   endforeach()
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
@@ -84,9 +97,10 @@ function(add_resource_directory name rc directory)
       string(TOUPPER ${type} type)
     endif()
     set(target_file "${directory}/${type}/${id}")
+    gauge_resource_path(${rc} ${file} source_file)
     list(APPEND outputs "${target_file}")
     list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory "${directory}/${type}"
-                         COMMAND ${CMAKE_COMMAND} -E copy "${ARTWORK_DIR}/${file}" "${target_file}")
+                         COMMAND ${CMAKE_COMMAND} -E copy "${source_file}" "${target_file}")
   endforeach()
   gauge_resource_files(${rc} files)
   add_custom_command(OUTPUT ${outputs}

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "frame/gauge_routines.h"
+#include "platform/windows_api.h"
 
 extern GaugeHeader700 probe;
 
@@ -20,6 +21,30 @@ struct MessageCounts {
     bool instance_given;
 };
 constinit MessageCounts messages = {};
+
+// The module's own resources, found through the instance handle that
+// message 2 brings: the width of a bitmap found by number, and the size of a
+// data block found by name.
+struct ResourceSizes {
+    unsigned long bitmap_width, data_size;
+};
+constinit ResourceSizes resource_sizes = {};
+
+const unsigned char* resource_bytes(HINSTANCE instance, LPCSTR name, LPCSTR type, unsigned long* size) {
+    HRSRC resource = FindResourceA(instance, name, type);
+    HGLOBAL loaded = resource != nullptr ? LoadResource(instance, resource) : nullptr;
+    *size = resource != nullptr ? SizeofResource(instance, resource) : 0;
+    return loaded != nullptr ? static_cast<const unsigned char*>(LockResource(loaded)) : nullptr;
+}
+
+void find_own_resources(HINSTANCE instance) {
+    unsigned long size = 0;
+    const unsigned char* bitmap = resource_bytes(instance, MAKEINTRESOURCEA(100), RT_BITMAP, &size);
+    // A bitmap resource starts with its info header; the width is at byte 4.
+    if (bitmap != nullptr && size >= 8)
+        resource_sizes.bitmap_width = bitmap[4] | bitmap[5] << 8 | bitmap[6] << 16 | bitmap[7] << 24;
+    if (resource_bytes(instance, "PROBE_DATA", RT_RCDATA, &size) != nullptr) resource_sizes.data_size = size;
+}
 
 extern v700::IconElement selector;
 extern v700::StringElement hidden_label;
@@ -76,7 +101,7 @@ constinit v700::NeedleElement dial_needle = {
 constinit v700::StringElement message_text = {
     .header = {.kind = element_string, .bitmap_id = -1, .x = 0, .y = 90, .gauge = &probe.header},
     .text = {.width = 100, .height = 10, .foreground = 0xFFFFFF, .font_name = "Courier New", .font_weight = 400,
-             .character_set = 1, .draw_text_flags = 0x25, .max_characters = 24},
+             .character_set = 1, .draw_text_flags = 0x25, .max_characters = 40},
     .callback = messages_text_value,
 };
 
@@ -124,10 +149,12 @@ constinit MouseRect probe_mouse_rects[] = {
 
 void GAUGE_CALL probe_callback(GaugeHeader*, std::int32_t message, std::uint32_t extra) {
     switch (message) {
-        case panel_service_pre_install:
+        case panel_service_pre_install: {
             ++messages.installs;
             messages.instance_given = extra != 0;
+            find_own_resources(reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(extra)));
             break;
+        }
         case panel_service_pre_update: ++messages.updates; break;
         case panel_service_pre_kill: ++messages.kills; break;
         default: ++messages.others;
@@ -164,8 +191,9 @@ double GAUGE_CALL dial_needle_value(ElementHeader* element) {
 
 double GAUGE_CALL messages_text_value(ElementHeader* element) {
     auto* text = reinterpret_cast<v700::StringElement*>(element);
-    std::snprintf(text->text.host_string_buffer, text->text.max_characters + 1, "i%d%s u%d k%d o%d", messages.installs,
-                  messages.instance_given ? "h" : "", messages.updates, messages.kills, messages.others);
+    std::snprintf(text->text.host_string_buffer, text->text.max_characters + 1, "i%d%s u%d k%d o%d r%lu/%lu",
+                  messages.installs, messages.instance_given ? "h" : "", messages.updates, messages.kills,
+                  messages.others, resource_sizes.bitmap_width, resource_sizes.data_size);
     return messages.updates;
 }
 
