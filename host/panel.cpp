@@ -21,6 +21,22 @@ struct CallGuard {
 
 thread_local CallGuard* innermost_guard = nullptr;
 
+// Runs `body`, which calls into the module, so that an unserved service can
+// leave it. Returns false when it was left that way.
+template <class Body>
+bool run_guarded(Body&& body) {
+    CallGuard guard;
+    guard.outer = innermost_guard;
+    innermost_guard = &guard;
+    if (__builtin_setjmp(guard.jump) != 0) {
+        innermost_guard = guard.outer;
+        return false;
+    }
+    body();
+    innermost_guard = guard.outer;
+    return true;
+}
+
 const char* routine_name(unsigned header_word) {
     static const char* names[] = {"query", "install", "initialize", "update", "generate", "draw", "kill"};
     return header_word >= 3 && header_word <= 9 ? names[header_word - 3] : "routine";
@@ -46,16 +62,11 @@ std::optional<CallOutcome> Panel::call(const std::string& what, Address function
                                        Returns returns) {
     if (function == 0) return std::nullopt;
     ActiveHandler active(*this);
-    CallGuard guard;
-    guard.outer = innermost_guard;
-    innermost_guard = &guard;
-    if (__builtin_setjmp(guard.jump) != 0) {
-        innermost_guard = guard.outer;
+    CallOutcome outcome;
+    if (!run_guarded([&] { outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns); })) {
         fault(what + " was abandoned");
         return std::nullopt;
     }
-    CallOutcome outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns);
-    innermost_guard = guard.outer;
     const int expected = static_cast<int>(4 * arguments.size());
     if (outcome.popped_bytes != expected)
         fault(what + " at " + hex_address(function) + " removed " + std::to_string(outcome.popped_bytes) +
@@ -139,7 +150,7 @@ void Panel::update() {
     // Between updates the panel thread delivers what its windows were sent;
     // module window procedures may call host services meanwhile.
     ActiveHandler active(*this);
-    pump_messages();
+    if (!run_guarded([] { pump_messages(); })) fault("a window procedure called from the message loop was abandoned");
 }
 
 void Panel::stop() {

@@ -186,7 +186,7 @@ ScriptOutcome ScriptRunner::run(const std::string& text, const std::string& file
     } catch (const LineError& error) {
         errors_ << file_name_ << ":" << error.line << ": " << error.what() << "\n";
         outcome_.error = true;
-    } catch (const HostError& error) {
+    } catch (const std::exception& error) {
         errors_ << file_name_ << ":" << number << ": " << error.what() << "\n";
         outcome_.error = true;
     }
