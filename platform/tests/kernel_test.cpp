@@ -1,0 +1,85 @@
+// The simulated kernel's modules and resources, as a module or the host
+// reaches them through the Windows names.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/windows_api.h"
+
+namespace {
+
+const std::string probe_path = std::string(GAUGE_MODULE_DIR) + "/probe700.so";
+
+TEST(SimulatedKernel, LoadsCountsAndFreesModules) {
+    HMODULE module = LoadLibraryA(probe_path.c_str());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(LoadLibraryA(probe_path.c_str()), module) << "a second load returns the same module";
+    EXPECT_NE(reinterpret_cast<void*>(GetProcAddress(module, "Linkage")), nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, "DllMain")), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+
+    char name[MAX_PATH];
+    DWORD length = GetModuleFileNameA(module, name, sizeof name);
+    EXPECT_EQ(std::string(name), probe_path);
+    EXPECT_EQ(length, probe_path.size());
+    // A name that does not fit is cut, terminated, and reported.
+    char short_name[8];
+    EXPECT_EQ(GetModuleFileNameA(module, short_name, sizeof short_name), sizeof short_name);
+    EXPECT_EQ(std::string(short_name), probe_path.substr(0, 7));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_FALSE(FreeLibrary(module)) << "freed once per load, then gone";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+    EXPECT_EQ(LoadLibraryA((std::string(GAUGE_MODULE_DIR) + "/no_such_module.so").c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    char message[256];
+    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,
+                             message, sizeof message, nullptr),
+              0u);
+    EXPECT_NE(std::string(message).find("no_such_module.so"), std::string::npos) << message;
+}
+
+TEST(SimulatedKernel, FindsResourcesByNumberAndByName) {
+    HMODULE module = LoadLibraryA(probe_path.c_str());
+    ASSERT_NE(module, nullptr);
+    struct Case {
+        const char* what;
+        LPCSTR name;
+        LPCSTR type;
+        DWORD size;  // 0: not found
+    } cases[] = {
+        {"bitmap by number, without its file header", MAKEINTRESOURCEA(100), RT_BITMAP, 0xFFFFFFFF},
+        {"bitmap by \"#100\"", "#100", RT_BITMAP, 0xFFFFFFFF},
+        {"data by name", "PROBE_DATA", RT_RCDATA, 11},
+        {"names compare without case", "probe_data", RT_RCDATA, 11},
+        {"a missing number", MAKEINTRESOURCEA(101), RT_BITMAP, 0},
+        {"the right name under another type", "PROBE_DATA", RT_BITMAP, 0},
+    };
+    for (const Case& c : cases) {
+        HRSRC resource = FindResourceA(module, c.name, c.type);
+        if (c.size == 0) {
+            EXPECT_EQ(resource, nullptr) << c.what;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND)) << c.what;
+            continue;
+        }
+        ASSERT_NE(resource, nullptr) << c.what;
+        const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, resource)));
+        ASSERT_NE(bytes, nullptr) << c.what;
+        const DWORD size = SizeofResource(module, resource);
+        if (c.size != 0xFFFFFFFF) {
+            EXPECT_EQ(size, c.size) << c.what;
+            EXPECT_EQ(std::memcmp(bytes, "eleven byte", 11), 0) << c.what;
+        } else {
+            ASSERT_GE(size, 40u) << c.what;
+            EXPECT_EQ(bytes[0], 40) << c.what << ": starts with the 40-byte info header";
+            EXPECT_EQ(bytes[4], 15) << c.what << ": the heading mark is 15 wide";
+        }
+    }
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+}  // namespace
