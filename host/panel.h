@@ -58,6 +58,7 @@ public:
     const std::vector<ServiceCall>& service_log() const { return service_log_; }
     const std::vector<KeyEvent>& key_events() const { return key_events_; }
     unsigned updates() const { return updates_; }
+    unsigned updates_per_second() const { return options_.updates_per_second; }
     double seconds() const { return static_cast<double>(updates_) / options_.updates_per_second; }
 
     // Faults found since the last call: module behaviour the host refused or

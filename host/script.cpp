@@ -125,8 +125,10 @@ const char* script_help() {
     return R"(Script commands (one a line; # starts a comment; "quotes" keep blanks):
   load MODULE                 load a gauge module; a bare name gets the platform's
                               extension and is looked for beside the script, then
-                              in each --module-path folder
-  rate N                      updates per simulated second (default 18), before load
+                              in each --module-path folder. Loading again ends the
+                              gauge before (kill, unload): the module starts anew
+  rate N                      updates per simulated second (default 18) for the
+                              gauges loaded after it
   start                       query, install, initialize and generate the gauge
                               (done by the first update or click otherwise)
   set TOKEN VALUE             set a simulation variable; VALUE may be nan, inf, -inf
@@ -250,7 +252,12 @@ void ScriptRunner::execute(const Line& line) {
 
     if (command == "load") {
         expect_count(w, 2, 2, n, "load MODULE");
-        if (panel_) throw LineError(n, "load: a gauge is loaded already; one script drives one gauge");
+        // A second load ends the gauge loaded before; a module loaded anew
+        // starts from its load values.
+        if (panel_) {
+            panel_.reset();
+            last_click_ = {};
+        }
         PanelOptions options;
         options.updates_per_second = options_.updates_per_second;
         try {
@@ -264,7 +271,6 @@ void ScriptRunner::execute(const Line& line) {
              << panel_->model().elements.size() << " elements) from " << panel_->module().path() << "\n";
     } else if (command == "rate") {
         expect_count(w, 2, 2, n, "rate UPDATES_PER_SECOND");
-        if (panel_) throw LineError(n, "rate: set the update rate before load");
         options_.updates_per_second = static_cast<unsigned>(parse_integer(w[1], n, "the update rate", 1, 1000));
     } else if (command == "start") {
         expect_count(w, 1, 1, n, "start");
@@ -286,8 +292,7 @@ void ScriptRunner::execute(const Line& line) {
         double seconds = parse_number(duration, n, "the duration in seconds");
         if (!(seconds >= 0) || seconds > 100000) throw LineError(n, "run: the duration must be from 0 to 100000 s");
         Panel& panel = require_panel(line);
-        (void)panel;
-        run_updates(static_cast<unsigned>(std::lround(seconds * options_.updates_per_second)), line);
+        run_updates(static_cast<unsigned>(std::lround(seconds * panel.updates_per_second())), line);
     } else if (command == "ramp") {
         expect_count(w, 5, 5, n, "ramp TOKEN FROM TO UPDATES");
         const std::int32_t token = parse_token(w[1], n);
