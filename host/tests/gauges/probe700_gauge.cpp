@@ -37,6 +37,37 @@ const unsigned char* resource_bytes(HINSTANCE instance, LPCSTR name, LPCSTR type
     return loaded != nullptr ? static_cast<const unsigned char*>(LockResource(loaded)) : nullptr;
 }
 
+// A hidden window that the gauge posts a message to before every update;
+// the host's message loop between updates delivers it.
+constexpr UINT probe_notification = WM_APP + 1;
+constinit HWND notify_window = nullptr;
+constinit int notifications = 0;
+
+LRESULT CALLBACK notify_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == probe_notification) {
+        ++notifications;
+        return 0;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+void create_notify_window(HINSTANCE instance) {
+    WNDCLASSA window_class = {};
+    window_class.lpfnWndProc = notify_procedure;
+    window_class.hInstance = instance;
+    window_class.lpszClassName = "ProbeNotify";
+    RegisterClassA(&window_class);
+    notify_window = CreateWindowExA(0, "ProbeNotify", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+}
+
+void destroy_notify_window(HINSTANCE instance) {
+    if (notify_window != nullptr) DestroyWindow(notify_window);
+    notify_window = nullptr;
+    UnregisterClassA("ProbeNotify", instance);
+}
+
+constinit HINSTANCE probe_instance = nullptr;
+
 void find_own_resources(HINSTANCE instance) {
     unsigned long size = 0;
     const unsigned char* bitmap = resource_bytes(instance, MAKEINTRESOURCEA(100), RT_BITMAP, &size);
@@ -152,11 +183,19 @@ void GAUGE_CALL probe_callback(GaugeHeader*, std::int32_t message, std::uint32_t
         case panel_service_pre_install: {
             ++messages.installs;
             messages.instance_given = extra != 0;
-            find_own_resources(reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(extra)));
+            probe_instance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(extra));
+            find_own_resources(probe_instance);
+            create_notify_window(probe_instance);
             break;
         }
-        case panel_service_pre_update: ++messages.updates; break;
-        case panel_service_pre_kill: ++messages.kills; break;
+        case panel_service_pre_update:
+            ++messages.updates;
+            if (notify_window != nullptr) PostMessageA(notify_window, probe_notification, 0, 0);
+            break;
+        case panel_service_pre_kill:
+            ++messages.kills;
+            destroy_notify_window(probe_instance);
+            break;
         default: ++messages.others;
     }
 }
@@ -191,9 +230,9 @@ double GAUGE_CALL dial_needle_value(ElementHeader* element) {
 
 double GAUGE_CALL messages_text_value(ElementHeader* element) {
     auto* text = reinterpret_cast<v700::StringElement*>(element);
-    std::snprintf(text->text.host_string_buffer, text->text.max_characters + 1, "i%d%s u%d k%d o%d r%lu/%lu",
+    std::snprintf(text->text.host_string_buffer, text->text.max_characters + 1, "i%d%s u%d k%d o%d r%lu/%lu n%d",
                   messages.installs, messages.instance_given ? "h" : "", messages.updates, messages.kills,
-                  messages.others, resource_sizes.bitmap_width, resource_sizes.data_size);
+                  messages.others, resource_sizes.bitmap_width, resource_sizes.data_size, notifications);
     return messages.updates;
 }
 
