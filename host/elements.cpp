@@ -86,8 +86,7 @@ void ElementEngine::install(Address first) {
         switch (node.kind) {
             case layout::element::static_image: {
                 load_bitmap(bitmap_id, index, "image");
-                runtime.image = std::make_unique<Word[]>(image_record_words);
-                std::fill_n(runtime.image.get(), image_record_words, 0);
+                runtime.image = std::make_unique<Word[]>(image_record_words);  // zeroed
                 if (const Bitmap* image = bitmap(bitmap_id)) {
                     runtime.image[1] = static_cast<Word>(image->width);
                     runtime.image[2] = static_cast<Word>(image->height);
