@@ -8,6 +8,13 @@
 #   symbols, with a resource directory NAME.res built from the same .rc script
 #   that stands in for the resource section.
 # Modules go to ${GAUGE_MODULE_DIR}.
+#
+# In the Linux build a module's calls of the C runtime's file functions are
+# wrapped at link time and go to the simulated layer (__wrap_fopen, ...), which
+# serves them on the simulated machine's drives; fopen64 is there for sources
+# built with large-file headers, which rename fopen to it.
+set(WINSIM_CRT_WRAP_OPTIONS -Wl,--wrap=fopen,--wrap=fopen64,--wrap=remove,--wrap=rename)
+
 function(add_gauge_module name)
   cmake_parse_arguments(PARSE_ARGV 1 GAUGE "" "RESOURCES" "SOURCES")
   add_library(${name} SHARED ${GAUGE_SOURCES} $<TARGET_OBJECTS:frame_objects>)
@@ -40,7 +47,7 @@ function(add_gauge_module name)
     target_link_libraries(${name} PRIVATE winsim)
     target_compile_options(${name} PRIVATE -fno-gnu-unique)
     target_link_options(${name} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/frame/exports.map
-                                        -Wl,--no-undefined)
+                                        -Wl,--no-undefined ${WINSIM_CRT_WRAP_OPTIONS})
     set_target_properties(${name} PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/frame/exports.map)
     if(GAUGE_RESOURCES)
       get_filename_component(rc ${GAUGE_RESOURCES} ABSOLUTE)

@@ -1,13 +1,21 @@
-# add_panel_script_test(NAME SCRIPT)
+# add_panel_script_test(NAME SCRIPT [TIMEOUT SECONDS])
 #
 # Runs a panel script with panel-host against the modules of this build; the
-# test fails when a check in the script fails or an error stops it. The same
-# script files run in the Linux build and, in the Windows build, against the
-# shipped .gau files with the Windows panel-host under Wine.
+# test fails when a check in the script fails or an error stops it, and is
+# skipped when the script needs what the build lacks (the Windows build has no
+# simulated machine). The same script files run in the Linux build and, in
+# the Windows build, against the shipped .gau files with the Windows
+# panel-host under Wine. A script that hangs fails after its timeout (default
+# PANEL_SCRIPT_TIMEOUT seconds), not after CTest's default of 1500.
+set(PANEL_SCRIPT_TIMEOUT 60 CACHE STRING "Seconds a panel script test may take")
 set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(WINE_RUNNER ${PROJECT_SOURCE_DIR}/tests/wine/run-under-wine.sh)
 
 function(add_panel_script_test name script)
+  cmake_parse_arguments(PARSE_ARGV 2 PANEL "" "TIMEOUT" "")
+  if(NOT PANEL_TIMEOUT)
+    set(PANEL_TIMEOUT ${PANEL_SCRIPT_TIMEOUT})
+  endif()
   get_filename_component(script ${script} ABSOLUTE)
   if(WIN32)
     add_test(NAME ${name}
@@ -18,6 +26,7 @@ function(add_panel_script_test name script)
     add_test(NAME ${name}
              COMMAND $<TARGET_FILE:panel-host> --module-path ${GAUGE_MODULE_DIR} ${script})
   endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${PANEL_TIMEOUT} SKIP_RETURN_CODE 77)
 endfunction()
 
 # add_panel_script_tests(PREFIX script...): one test per script, named

@@ -260,8 +260,9 @@ void ElementEngine::update_icon(unsigned index) {
         const double result = *runtime.result;
         shown = std::isfinite(result) ? static_cast<std::int64_t>(std::trunc(std::clamp(result, -1e9, 1e9))) : -1;
         if (shown < 0 || shown >= count) {
-            caller_.warn(name_of(index) + " icon callback returned " + format_number(result) + ", outside its " +
-                         std::to_string(count) + " bitmaps; showing the nearest");
+            caller_.note(name_of(index) + " icon range",
+                         name_of(index) + " callback returned " + format_number(result) + ", outside its " +
+                             std::to_string(count) + " bitmaps; the nearest is drawn whenever it does");
             shown = std::clamp<std::int64_t>(shown, 0, std::max<std::int64_t>(count - 1, 0));
         }
     }

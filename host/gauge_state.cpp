@@ -55,6 +55,15 @@ std::string in_quotes(const std::string& text) {
     return out + "\"";
 }
 
+const char* rectangle_type_name(Word type) {
+    switch (type) {
+        case layout::mouse::parent: return "area";
+        case layout::mouse::child: return "button";
+        case layout::mouse::tooltip: return "tooltip";
+        default: return "record";
+    }
+}
+
 }  // namespace
 
 const char* kind_name(Word kind) {
@@ -112,6 +121,20 @@ std::string to_text(const GaugeState& state) {
                 << colour(element.foreground) << " bg " << colour(element.background) << " hl "
                 << colour(element.highlight);
         }
+        out << "\n";
+    }
+    if (!state.rectangles.empty()) out << "  mouse rectangles:\n";
+    for (const RectangleState& rectangle : state.rectangles) {
+        out << "    " << rectangle.number << ". " << rectangle_type_name(rectangle.type);
+        if (rectangle.type == layout::mouse::tooltip) {
+            out << " " << in_quotes(rectangle.tooltip) << "\n";
+            continue;
+        }
+        out << " (" << rectangle.x << ", " << rectangle.y << ") " << rectangle.width << "x" << rectangle.height;
+        if (rectangle.cursor != -1) out << " cursor " << rectangle.cursor;
+        if (rectangle.help_id != 0) out << " help " << hex_word(rectangle.help_id);
+        if (rectangle.event_flags != 0) out << " events " << hex_word(rectangle.event_flags);
+        if (rectangle.key_event != 0) out << " key event " << hex_word(rectangle.key_event);
         out << "\n";
     }
     if (!state.key_events.empty()) {
@@ -205,6 +228,20 @@ std::string to_json(const GaugeState& state) {
                 << ",\"height\":" << element.height;
         }
         out << "}";
+    }
+    out << "],\"rectangles\":[";
+    for (std::size_t n = 0; n < state.rectangles.size(); ++n) {
+        const RectangleState& rectangle = state.rectangles[n];
+        out << (n ? "," : "") << "{\"number\":" << rectangle.number << ",\"type\":"
+            << json_string(rectangle_type_name(rectangle.type));
+        if (rectangle.type == layout::mouse::tooltip) {
+            out << ",\"tooltip\":" << json_string(rectangle.tooltip) << "}";
+            continue;
+        }
+        out << ",\"x\":" << rectangle.x << ",\"y\":" << rectangle.y << ",\"width\":" << rectangle.width
+            << ",\"height\":" << rectangle.height << ",\"cursor\":" << rectangle.cursor
+            << ",\"help_id\":" << rectangle.help_id << ",\"event_flags\":" << rectangle.event_flags
+            << ",\"key_event\":" << rectangle.key_event << "}";
     }
     out << "],\"key_events\":[";
     for (std::size_t n = 0; n < state.key_events.size(); ++n) {

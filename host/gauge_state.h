@@ -48,12 +48,25 @@ struct KeyEvent {
     Word value = 0;
 };
 
+// A record of the installed mouse rectangle list, its box on the gauge.
+struct RectangleState {
+    unsigned number = 0;  // 1-based, in list order
+    Word type = 0;        // parent, child or tooltip
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    std::int32_t cursor = 0;
+    Word help_id = 0;
+    Word event_flags = 0;
+    Word key_event = 0;  // child: the key event it sends
+    std::string tooltip;  // tooltip: its text as declared
+};
+
 struct GaugeState {
     std::string name;
     Word version = 0;
     unsigned updates = 0;
     double seconds = 0.0;
     std::vector<ElementState> elements;
+    std::vector<RectangleState> rectangles;
     std::vector<KeyEvent> key_events;
     std::vector<std::string> warnings;
 };

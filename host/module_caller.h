@@ -20,6 +20,9 @@ public:
                                             Returns returns) = 0;
     virtual void fault(std::string message) = 0;
     virtual void warn(std::string message) = 0;
+    // Something worth telling once, not a fault: the first message for each
+    // `key` is kept, later ones are dropped.
+    virtual void note(const std::string& key, std::string message) = 0;
 };
 
 }  // namespace host

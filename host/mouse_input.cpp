@@ -52,6 +52,23 @@ ClickResult MouseInput::click(std::int32_t x, std::int32_t y, Word flags) {
     return result;
 }
 
+std::optional<MouseRecord> MouseInput::record_at(std::int32_t x, std::int32_t y) const {
+    const MouseRecord* found = nullptr;
+    unsigned found_depth = 0;
+    for (const MouseRecord& record : records_) {
+        if (record.type != layout::mouse::parent && record.type != layout::mouse::child) continue;
+        if (!box_on_gauge(record).contains(x, y)) continue;
+        unsigned depth = record.type == layout::mouse::child ? 1 : 0;
+        for (int p = record.parent; p >= 0; p = records_[static_cast<std::size_t>(p)].parent) ++depth;
+        if (found == nullptr || depth > found_depth) {
+            found = &record;
+            found_depth = depth;
+        }
+    }
+    if (found == nullptr) return std::nullopt;
+    return *found;
+}
+
 std::optional<std::string> MouseInput::tooltip(std::int32_t x, std::int32_t y) {
     // The innermost parent containing the point whose area has a tooltip.
     const MouseRecord* found = nullptr;

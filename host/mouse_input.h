@@ -43,6 +43,8 @@ public:
 
     // The first child box that contains the point and takes one of `flags`.
     ClickResult click(std::int32_t x, std::int32_t y, Word flags);
+    // The innermost record (parent or child) whose box holds the point.
+    std::optional<MouseRecord> record_at(std::int32_t x, std::int32_t y) const;
     // The tooltip of the innermost area around the point, inserts filled.
     std::optional<std::string> tooltip(std::int32_t x, std::int32_t y);
 

@@ -6,6 +6,7 @@
 #include "host/host_error.h"
 #include "host/hex_text.h"
 #include "host/layout.h"
+#include "host/machine_link.h"
 #include "host/message_pump.h"
 #include "host/words.h"
 
@@ -37,6 +38,18 @@ bool run_guarded(Body&& body) {
     return true;
 }
 
+// ExitProcess from a module ends the module call, not the host: the fault is
+// reported and the call is left as an unserved service leaves it.
+void module_process_exit(unsigned code) {
+    if (auto* panel = dynamic_cast<Panel*>(ActiveHandler::current()))
+        panel->fault("the module ended the process with ExitProcess(" + std::to_string(code) + ")");
+    if (innermost_guard == nullptr) {
+        std::fprintf(stderr, "panel-host: ExitProcess(%u) called outside a gauge call\n", code);
+        std::exit(static_cast<int>(code));
+    }
+    __builtin_longjmp(innermost_guard->jump, 1);
+}
+
 const char* routine_name(unsigned header_word) {
     static const char* names[] = {"query", "install", "initialize", "update", "generate", "draw", "kill"};
     return header_word >= 3 && header_word <= 9 ? names[header_word - 3] : "routine";
@@ -52,6 +65,8 @@ Panel::Panel(const std::string& module_path, PanelOptions options)
       mouse_(*this) {
     if (options_.updates_per_second == 0) throw HostError("the update rate must be at least 1 per second");
     module_.bind_services(services_.address());
+    clock_base_ns_ = machine::clock_ns();
+    machine::on_process_exit(module_process_exit);
 }
 
 Panel::~Panel() {
@@ -86,6 +101,19 @@ void Panel::unserved_service(unsigned slot) {
 
 void Panel::fault(std::string message) { faults_.push_back(std::move(message)); }
 
+void Panel::note(const std::string& key, std::string message) {
+    for (const std::string& known : note_keys_)
+        if (known == key) return;
+    note_keys_.push_back(key);
+    notes_.push_back(std::move(message));
+}
+
+std::vector<std::string> Panel::take_notes() {
+    std::vector<std::string> notes;
+    notes.swap(notes_);
+    return notes;
+}
+
 void Panel::warn(std::string message) {
     for (const std::string& known : warnings_)
         if (known == message) return;
@@ -107,16 +135,32 @@ std::optional<Word> Panel::call_routine(unsigned header_word, std::span<const Wo
     return outcome->eax;
 }
 
-void Panel::send_gauge_message(std::int32_t message, Word extra) {
-    if (model_.version != 700) return;
+bool Panel::send_gauge_message(std::int32_t message, Word extra) {
+    if (model_.version != 700) return true;
     const Address callback = Words(model_.header).word(layout::header::gauge_callback);
     const Word arguments[3] = {model_.header, static_cast<Word>(message), extra};
-    call("gauge callback, message " + std::to_string(message), callback, arguments, Returns::word);
+    return call("gauge callback, message " + std::to_string(message), callback, arguments, Returns::word).has_value();
+}
+
+bool Panel::send_message(std::int32_t message, Word extra) {
+    if (model_.version != 700)
+        throw HostError("gauge \"" + model_.name + "\" has version " + std::to_string(model_.version) +
+                        ", which has no gauge callback");
+    if (Words(model_.header).word(layout::header::gauge_callback) == 0)
+        throw HostError("gauge \"" + model_.name + "\" names no gauge callback in its header");
+    return send_gauge_message(message, extra);
+}
+
+void Panel::refuse_after_stop(const char* what) const {
+    if (stopped_ && !started_)
+        throw HostError(std::string("the gauge was stopped, so it takes no ") + what +
+                        "; `start` installs it again");
 }
 
 void Panel::start() {
     if (started_) return;
     started_ = true;
+    stopped_ = false;
     call_routine(layout::header::query, {});
     send_gauge_message(2, address_of(module_.handle()));
     const Word install_word = 0;
@@ -142,7 +186,11 @@ void Panel::start() {
 }
 
 void Panel::update() {
+    refuse_after_stop("updates");
     if (!started_) start();
+    // The machine's clock reads the time of this update while it runs.
+    machine::set_clock_ns(clock_base_ns_ + (static_cast<std::uint64_t>(updates_) + 1) * 1000000000ULL /
+                                               options_.updates_per_second);
     send_gauge_message(6, 0);
     call_routine(layout::header::update, {});
     call_routine(layout::header::draw, {});
@@ -159,18 +207,28 @@ void Panel::stop() {
     call_routine(layout::header::kill, {});
     if (model_.version == 700) mouse_.remove();
     started_ = false;
+    stopped_ = true;
 }
 
 ClickResult Panel::click(std::int32_t x, std::int32_t y, Word event_flags) {
+    refuse_after_stop("clicks");
     if (!started_) start();
     if (!mouse_.registered()) return {};
     return mouse_.click(x, y, event_flags);
 }
 
 std::optional<std::string> Panel::tooltip(std::int32_t x, std::int32_t y) {
+    refuse_after_stop("tooltip requests");
     if (!started_) start();
     if (!mouse_.registered()) return std::nullopt;
     return mouse_.tooltip(x, y);
+}
+
+std::optional<MouseRecord> Panel::rectangle_at(std::int32_t x, std::int32_t y) {
+    refuse_after_stop("cursor checks");
+    if (!started_) start();
+    if (!mouse_.installed()) return std::nullopt;
+    return mouse_.record_at(x, y);
 }
 
 GaugeState Panel::state() const {
@@ -180,6 +238,26 @@ GaugeState Panel::state() const {
     state.updates = updates_;
     state.seconds = seconds();
     state.elements = elements_.states();
+    for (const MouseRecord& record : mouse_.records()) {
+        if (record.type == layout::mouse::end_of_parent) continue;
+        RectangleState rectangle;
+        rectangle.number = record.index + 1;
+        rectangle.type = record.type;
+        if (record.type != layout::mouse::tooltip) {
+            const Box box = mouse_.box_on_gauge(record);
+            rectangle.x = box.x;
+            rectangle.y = box.y;
+            rectangle.width = box.width;
+            rectangle.height = box.height;
+            rectangle.cursor = record.cursor;
+            rectangle.help_id = record.help_id;
+            rectangle.event_flags = record.event_flags;
+            if (record.type == layout::mouse::child) rectangle.key_event = record.word8;
+        } else {
+            rectangle.tooltip = Words::text_from(record.word9, 1024);
+        }
+        state.rectangles.push_back(std::move(rectangle));
+    }
     state.key_events = key_events_;
     state.warnings = warnings_;
     return state;

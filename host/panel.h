@@ -40,15 +40,23 @@ public:
     void start();
     // (version 700: message 6), update, draw; the clock moves one tick.
     void update();
-    // (version 700: message 12), kill.
+    // (version 700: message 12), kill. After it, updates, clicks and tooltips
+    // are refused until start() installs the gauge again.
     void stop();
     bool started() const { return started_; }
+    bool stopped() const { return stopped_; }
+
+    // Sends the gauge callback of a version 700 gauge any message; false when
+    // the call was abandoned.
+    bool send_message(std::int32_t message, Word extra);
 
     void set_variable(std::int32_t token, double value) { variables_.set(token, value); }
     const SimulationVariables& variables() const { return variables_; }
 
     ClickResult click(std::int32_t x, std::int32_t y, Word event_flags);
     std::optional<std::string> tooltip(std::int32_t x, std::int32_t y);
+    // The innermost mouse rectangle at a point, while the list is installed.
+    std::optional<MouseRecord> rectangle_at(std::int32_t x, std::int32_t y);
 
     GaugeState state() const;
     const GaugeModel& model() const { return model_; }
@@ -64,6 +72,8 @@ public:
     // Faults found since the last call: module behaviour the host refused or
     // could not go along with. Warnings are kept in the state.
     std::vector<std::string> take_faults();
+    // Notes made since the last call, each made once for the gauge.
+    std::vector<std::string> take_notes();
     // What the host's service in `slot` returns from now on (0 by default).
     void set_service_result(unsigned slot, Word result) { service_results_.at(slot) = result; }
     // Runs a gauge routine of the header by word (3 to 9) with the words given.
@@ -74,6 +84,7 @@ public:
                                     Returns returns) override;
     void fault(std::string message) override;
     void warn(std::string message) override;
+    void note(const std::string& key, std::string message) override;
 
     // ServiceHandler
     Word element_list_query(Address first) override;
@@ -93,7 +104,8 @@ public:
 
 private:
     Word served(unsigned slot, const char* service, std::initializer_list<Word> arguments);
-    void send_gauge_message(std::int32_t message, Word extra);
+    bool send_gauge_message(std::int32_t message, Word extra);
+    void refuse_after_stop(const char* what) const;
     void check_gauge(const char* service, Address gauge);
 
     PanelOptions options_;
@@ -108,8 +120,12 @@ private:
     std::vector<KeyEvent> key_events_;
     std::vector<std::string> faults_;
     std::vector<std::string> warnings_;
+    std::vector<std::string> note_keys_;
+    std::vector<std::string> notes_;
     unsigned updates_ = 0;
+    std::uint64_t clock_base_ns_ = 0;  // the simulated machine's clock when the panel was made
     bool started_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace host

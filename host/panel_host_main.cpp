@@ -1,4 +1,5 @@
 // panel-host: drives a gauge module without the simulator, from scripts.
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -9,12 +10,14 @@
 
 #include "host/host_error.h"
 #include "host/render/picture_series.h"
-#include "host/script.h"
+#include "host/script/junit_report.h"
+#include "host/script/script_runner.h"
 
 namespace {
 
 void usage(std::ostream& out) {
-    out << "usage: panel-host [--module-path DIR]... [--rate N] [--pictures DIR] [-e COMMANDS]... [SCRIPT|-]...\n"
+    out << "usage: panel-host [--module-path DIR]... [--rate N] [--pictures DIR] [--junit FILE]\n"
+           "                  [-e COMMANDS]... [SCRIPT|-]...\n"
            "Runs panel scripts against gauge modules. Each script (or -e text, whose\n"
            "commands may be separated by ';') drives one gauge of its own.\n"
            "  -m, --module-path DIR  folder where `load` looks for modules (repeatable)\n"
@@ -25,8 +28,11 @@ void usage(std::ostream& out) {
            "                         gauge from 0001 over all scripts, and at the end\n"
            "                         DIR/<gauge>-contact-sheet.png with all of a gauge's\n"
            "                         pictures in order (Linux build only)\n"
+           "  -j, --junit FILE       write every script's checks to FILE as JUnit XML\n"
+           "      --commands-markdown print the script commands as a Markdown table\n"
            "  -h, --help             show this help and the script commands\n"
-           "Exit status: 0 all checks passed, 1 a check failed, 2 an error stopped a script.\n\n";
+           "Exit status: 0 all checks passed, 1 a check failed, 2 an error stopped a script,\n"
+           "77 a script was skipped (it needs what this build lacks) and none failed.\n\n";
 }
 
 struct Job {
@@ -40,6 +46,7 @@ int main(int argc, char** argv) {
     host::ScriptOptions options;
     std::vector<Job> jobs;
     std::string pictures_folder;
+    std::string junit_file;
     for (int n = 1; n < argc; ++n) {
         const std::string argument = argv[n];
         auto value = [&]() -> std::string {
@@ -51,8 +58,13 @@ int main(int argc, char** argv) {
         };
         if (argument == "-h" || argument == "--help") {
             usage(std::cout);
-            std::cout << host::script_help();
+            std::cout << host::script::script_help();
             return 0;
+        } else if (argument == "--commands-markdown") {
+            std::cout << host::script::script_commands().markdown();
+            return 0;
+        } else if (argument == "-j" || argument == "--junit") {
+            junit_file = value();
         } else if (argument == "-m" || argument == "--module-path") {
             options.module_path.push_back(value());
         } else if (argument == "-r" || argument == "--rate") {
@@ -107,8 +119,11 @@ int main(int argc, char** argv) {
     bool pictures_failed = false;
 
     int status = 0;
+    bool any_skipped = false;
+    std::vector<host::script::ScriptReport> reports;
     for (const Job& job : jobs) {
         host::ScriptOutcome outcome;
+        const auto began = std::chrono::steady_clock::now();
         {
             host::ScriptOptions script_options = options;
             if (pictures) {
@@ -120,16 +135,27 @@ int main(int argc, char** argv) {
                         pictures_failed = true;
                     }
                 };
+                script_options.on_panel_end = [&](const host::Panel& panel) { pictures->release(panel); };
             }
             host::ScriptRunner runner(std::cout, std::cerr, script_options);
             outcome = runner.run(job.text, job.name);
-            if (pictures && runner.panel()) pictures->release(*runner.panel());
         }
         std::cout.flush();
         if (outcome.passed + outcome.failed > 0)
             std::cout << job.name << ": " << outcome.passed << " passed, " << outcome.failed << " failed\n";
         if (outcome.error) status = 2;
         else if (outcome.failed > 0 && status == 0) status = 1;
+        if (outcome.skipped) any_skipped = true;
+        reports.push_back({job.name, std::move(outcome),
+                           std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()});
+    }
+    if (!junit_file.empty()) {
+        try {
+            host::script::write_junit(junit_file, reports);
+        } catch (const std::exception& error) {
+            std::cerr << "panel-host: " << error.what() << "\n";
+            status = 2;
+        }
     }
     if (pictures) {
         try {
@@ -142,5 +168,8 @@ int main(int argc, char** argv) {
         }
         if (pictures_failed) status = 2;
     }
+    // CTest reads 77 as skipped: a script that needs the simulated machine,
+    // run by the Windows build.
+    if (status == 0 && any_skipped) status = 77;
     return status;
 }

@@ -9,6 +9,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// The open-file dialog; lean headers leave it out.
+#include <commdlg.h>
 #else
 #include "platform/sim/windows.h"
 #endif

@@ -25,7 +25,9 @@ foreach(line IN LISTS export_lines)
 endforeach()
 list(SORT exports)
 if(NOT exports STREQUAL "ImportTable;Linkage")
-  message(FATAL_ERROR "${MODULE} exports [${exports}], expected exactly ImportTable and Linkage")
+  # The module's path goes on a line of its own: CMake wraps long messages,
+  # and the check's words must stay on one line whatever the path's length.
+  message(FATAL_ERROR "${MODULE}\nexports [${exports}], expected exactly ImportTable and Linkage")
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" import_lines "${dump}")

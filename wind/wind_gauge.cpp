@@ -174,16 +174,25 @@ double GAUGE_CALL wind_arrow_value(ModuleVariable* variable) {
     return variable->value;
 }
 
+// Whole knots of a positive speed, halves away from zero, exactly: the
+// fraction speed - floor(speed) is exact for every double, whereas adding 0.5
+// before cutting (as one C runtime's round does) lifts the largest double
+// below one half to 1.
+int whole_knots(double speed) {
+    const double whole = std::floor(speed);
+    return static_cast<int>(whole) + (speed - whole >= 0.5 ? 1 : 0);
+}
+
 // Whole knots right-aligned in three characters, then "Kt"; " ----" for calm,
-// negative or not-a-number speeds. The rounding is done here, half away from
-// zero, rather than by printf, whose halves differ between C libraries.
+// negative or not-a-number speeds. The rounding is done here rather than by
+// printf, whose halves differ between C libraries.
 double GAUGE_CALL wind_speed_value(double speed) {
     if (speed > 999.0) speed = 999.0;
     char* text = wind_speed_text.text.host_string_buffer;
     if (text != nullptr) {
         const std::size_t size = wind_speed_text.text.max_characters + 1;
         if (speed > 0.0)
-            std::snprintf(text, size, "%3dKt", static_cast<int>(std::round(speed)));
+            std::snprintf(text, size, "%3dKt", whole_knots(speed));
         else
             std::snprintf(text, size, " ----");
     }

@@ -6,6 +6,9 @@
 
 namespace host::render {
 
+// Listed for the help; a script that draws is skipped in this build.
+void add_picture_command(script::CommandTable& table) { table.add(picture_command_entry()); }
+
 std::string take_picture(const Panel&, const std::vector<std::string>&) {
     throw HostError("picture: not available in this build");
 }

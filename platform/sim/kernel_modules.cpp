@@ -1,12 +1,16 @@
 // Module loading over dlopen: LoadLibraryA, FreeLibrary, GetProcAddress,
 // GetModuleFileNameA, plus the thread's last error and its message text.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/sim/ansi_text.h"
+#include "platform/sim/call.h"
 #include "platform/sim/kernel32.h"
+#include "platform/sim/machine_state.h"
 #include "platform/sim/module_registry.h"
 
 namespace winsim {
@@ -14,6 +18,13 @@ namespace {
 
 thread_local DWORD last_error = ERROR_SUCCESS;
 thread_local std::string last_error_detail;
+
+// The host path of the program itself, for GetModuleFileNameA(NULL).
+std::string program_path() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string("/");
+}
 
 }  // namespace
 
@@ -23,8 +34,8 @@ void set_last_error(DWORD code, std::string detail) {
 }
 
 ModuleRegistry& ModuleRegistry::instance() {
-    static ModuleRegistry registry;
-    return registry;
+    static ModuleRegistry* const registry = new ModuleRegistry;
+    return *registry;
 }
 
 std::string resource_directory_for(const std::string& module_path) {
@@ -33,7 +44,7 @@ std::string resource_directory_for(const std::string& module_path) {
     return path.string();
 }
 
-LoadedModule* ModuleRegistry::load(const std::string& file_name) {
+LoadedModule* ModuleRegistry::load(const std::string& file_name, DWORD* error_code, std::string* detail) {
     std::error_code error;
     std::string path = std::filesystem::absolute(file_name, error).lexically_normal().string();
     if (error) path = file_name;
@@ -46,13 +57,15 @@ LoadedModule* ModuleRegistry::load(const std::string& file_name) {
         }
     }
     if (!std::filesystem::exists(path)) {
-        set_last_error(ERROR_MOD_NOT_FOUND, path + ": no such file");
+        *error_code = ERROR_MOD_NOT_FOUND;
+        *detail = path + ": no such file";
         return nullptr;
     }
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* reason = dlerror();
-        set_last_error(ERROR_BAD_EXE_FORMAT, reason != nullptr ? reason : path);
+        *error_code = ERROR_BAD_EXE_FORMAT;
+        *detail = reason != nullptr ? reason : path;
         return nullptr;
     }
     auto module = std::make_unique<LoadedModule>();
@@ -83,91 +96,148 @@ bool ModuleRegistry::release(HMODULE handle) {
     return false;
 }
 
+std::string ModuleRegistry::module_name_at(const void* address) {
+    std::lock_guard guard(mutex_);
+    if (modules_.empty() || address == nullptr) return {};
+    Dl_info info;
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
+    for (auto& module : modules_)
+        if (module->path == info.dli_fname) return std::filesystem::path(module->path).filename().string();
+    return {};
+}
+
 }  // namespace winsim
 
+using winsim::Call;
 using winsim::ModuleRegistry;
+namespace arg = winsim::arg;
 
 extern "C" {
 
+// The host loads modules by their host paths; a path with a drive letter
+// is a Windows path and goes through the machine's drives.
 HMODULE WINAPI LoadLibraryA(LPCSTR file_name) {
-    if (file_name == nullptr) {
-        winsim::set_last_error(ERROR_MOD_NOT_FOUND);
-        return nullptr;
+    Call call("LoadLibraryA", {arg::text(file_name)});
+    if (call.injected()) return call.fails_as_planned<HMODULE>(nullptr);
+    if (file_name == nullptr) return call.fails<HMODULE>(nullptr, ERROR_MOD_NOT_FOUND);
+    std::string path = file_name;
+    if (path.size() >= 2 && path[1] == ':') {
+        winsim::ResolvedPath resolved;
+        {
+            winsim::MachineLock machine;
+            resolved = machine->drives.resolve(winsim::ansi_to_utf8(file_name));
+        }
+        if (!resolved.ok) return call.fails_explained<HMODULE>(nullptr, ERROR_MOD_NOT_FOUND, resolved.reason);
+        path = resolved.host;
     }
-    return reinterpret_cast<HMODULE>(ModuleRegistry::instance().load(file_name));
+    DWORD error = ERROR_SUCCESS;
+    std::string detail;
+    winsim::LoadedModule* module = ModuleRegistry::instance().load(path, &error, &detail);
+    if (module == nullptr) return call.fails_explained<HMODULE>(nullptr, error, detail);
+    return call.returns(reinterpret_cast<HMODULE>(module));
 }
 
 BOOL WINAPI FreeLibrary(HMODULE module) {
-    if (ModuleRegistry::instance().release(module)) return TRUE;
-    winsim::set_last_error(ERROR_INVALID_HANDLE);
-    return FALSE;
+    Call call("FreeLibrary", {arg::handle(module)});
+    if (call.injected()) return call.fails_as_planned(FALSE);
+    if (ModuleRegistry::instance().release(module)) return call.returns(TRUE);
+    return call.fails(FALSE, ERROR_INVALID_HANDLE);
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE handle, LPCSTR proc_name) {
+    Call call("GetProcAddress", {arg::handle(handle), arg::resource(proc_name)});
+    if (call.injected()) return call.fails_as_planned<FARPROC>(nullptr);
     auto& registry = ModuleRegistry::instance();
     std::lock_guard guard(registry.lock());
     winsim::LoadedModule* module = registry.find(handle);
-    if (module == nullptr || proc_name == nullptr || IS_INTRESOURCE(proc_name)) {
-        winsim::set_last_error(module == nullptr ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND);
-        return nullptr;
-    }
+    if (module == nullptr) return call.fails<FARPROC>(nullptr, ERROR_INVALID_HANDLE);
+    // Exports by ordinal do not exist in a shared object.
+    if (proc_name == nullptr || IS_INTRESOURCE(proc_name)) return call.fails<FARPROC>(nullptr, ERROR_PROC_NOT_FOUND);
     void* symbol = dlsym(module->library, proc_name);
-    if (symbol == nullptr) {
-        winsim::set_last_error(ERROR_PROC_NOT_FOUND, std::string("no export named ") + proc_name);
-        return nullptr;
-    }
-    return reinterpret_cast<FARPROC>(symbol);
+    if (symbol == nullptr)
+        return call.fails_explained<FARPROC>(nullptr, ERROR_PROC_NOT_FOUND,
+                                             std::string("no export named ") + proc_name);
+    return call.returns(reinterpret_cast<FARPROC>(symbol));
 }
 
+// A module's name is its Windows path: the one the machine was told for it,
+// else its host path on Z:. The null handle names the program.
 DWORD WINAPI GetModuleFileNameA(HMODULE handle, LPSTR file_name, DWORD size) {
-    auto& registry = ModuleRegistry::instance();
-    std::lock_guard guard(registry.lock());
-    winsim::LoadedModule* module = registry.find(handle);
-    if (module == nullptr) {
-        winsim::set_last_error(ERROR_INVALID_HANDLE);
-        return 0;
+    Call call("GetModuleFileNameA", {arg::handle(handle), arg::number(size)});
+    if (call.injected()) return call.fails_as_planned<DWORD>(0);
+    std::string host_path;
+    if (handle == nullptr) {
+        host_path = winsim::program_path();
+    } else {
+        auto& registry = ModuleRegistry::instance();
+        std::lock_guard guard(registry.lock());
+        winsim::LoadedModule* module = registry.find(handle);
+        if (module == nullptr) return call.fails<DWORD>(0, ERROR_MOD_NOT_FOUND);
+        host_path = module->path;
     }
-    if (size == 0 || file_name == nullptr) {
-        winsim::set_last_error(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
+    if (size == 0 || file_name == nullptr) return call.fails<DWORD>(0, ERROR_INSUFFICIENT_BUFFER);
+    const std::string name = winsim::utf8_to_ansi(winsim::module_file_name(host_path));
     // As on Windows: a name that does not fit is cut and terminated, and the
     // call returns the buffer size with ERROR_INSUFFICIENT_BUFFER.
-    const std::string& path = module->path;
-    if (path.size() >= size) {
-        std::memcpy(file_name, path.data(), size - 1);
+    if (name.size() >= size) {
+        std::memcpy(file_name, name.data(), size - 1);
         file_name[size - 1] = '\0';
-        winsim::set_last_error(ERROR_INSUFFICIENT_BUFFER);
-        return size;
+        return call.fails(size, ERROR_INSUFFICIENT_BUFFER, {arg::number(size), arg::text(file_name, size)});
     }
-    std::memcpy(file_name, path.c_str(), path.size() + 1);
+    std::memcpy(file_name, name.c_str(), name.size() + 1);
     winsim::set_last_error(ERROR_SUCCESS);
-    return static_cast<DWORD>(path.size());
+    const auto length = static_cast<DWORD>(name.size());
+    return call.returns(length, {arg::number(length), arg::text(file_name, size)});
 }
 
-DWORD WINAPI GetLastError() { return winsim::last_error; }
+DWORD WINAPI GetLastError() {
+    Call call("GetLastError", {}, winsim::Errors::none);
+    return call.returns(winsim::last_error);
+}
 
-void WINAPI SetLastError(DWORD error) { winsim::set_last_error(error); }
+void WINAPI SetLastError(DWORD error) {
+    Call call("SetLastError", {arg::number(error)}, winsim::Errors::none);
+    winsim::set_last_error(error);
+    call.returns_void();
+}
 
-DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID, DWORD message_id, DWORD, LPSTR buffer, DWORD size, va_list*) {
-    if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || buffer == nullptr || size == 0) return 0;
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD message_id, DWORD language_id, LPSTR buffer, DWORD size,
+                            va_list*) {
+    Call call("FormatMessageA", {arg::hex(flags), arg::handle(source), arg::number(message_id),
+                                 arg::number(language_id), arg::number(size)});
+    if (call.injected()) return call.fails_as_planned<DWORD>(0);
+    if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || buffer == nullptr || size == 0)
+        return call.fails<DWORD>(0, ERROR_INVALID_PARAMETER);
     const char* text = "Unknown error.";
     switch (message_id) {
         case ERROR_SUCCESS: text = "The operation completed successfully."; break;
         case ERROR_FILE_NOT_FOUND: text = "The system cannot find the file specified."; break;
+        case ERROR_PATH_NOT_FOUND: text = "The system cannot find the path specified."; break;
+        case ERROR_ACCESS_DENIED: text = "Access is denied."; break;
         case ERROR_INVALID_HANDLE: text = "The handle is invalid."; break;
+        case ERROR_SHARING_VIOLATION:
+            text = "The process cannot access the file because it is being used by another process.";
+            break;
+        case ERROR_FILE_EXISTS: text = "The file exists."; break;
+        case ERROR_INVALID_PARAMETER: text = "The parameter is incorrect."; break;
+        case ERROR_INSUFFICIENT_BUFFER: text = "The data area passed to a system call is too small."; break;
+        case ERROR_INVALID_NAME: text = "The filename, directory name, or volume label syntax is incorrect."; break;
         case ERROR_MOD_NOT_FOUND: text = "The specified module could not be found."; break;
         case ERROR_PROC_NOT_FOUND: text = "The specified procedure could not be found."; break;
+        case ERROR_DIR_NOT_EMPTY: text = "The directory is not empty."; break;
+        case ERROR_ALREADY_EXISTS: text = "Cannot create a file when that file already exists."; break;
         case ERROR_BAD_EXE_FORMAT: text = "The module is not a valid library for this machine."; break;
+        case ERROR_DIRECTORY: text = "The directory name is invalid."; break;
         case ERROR_RESOURCE_TYPE_NOT_FOUND: text = "The specified resource type cannot be found."; break;
         case ERROR_RESOURCE_NAME_NOT_FOUND: text = "The specified resource name cannot be found."; break;
     }
     std::string message = text;
     if (message_id == winsim::last_error && !winsim::last_error_detail.empty())
         message += " (" + winsim::last_error_detail + ")";
-    int written = std::snprintf(buffer, size, "%s", message.c_str());
-    if (written < 0) return 0;
-    return static_cast<DWORD>(written < static_cast<int>(size) ? written : static_cast<int>(size) - 1);
+    const int written = std::snprintf(buffer, size, "%s", message.c_str());
+    if (written < 0) return call.fails<DWORD>(0, ERROR_INVALID_PARAMETER);
+    const auto length = static_cast<DWORD>(written < static_cast<int>(size) ? written : static_cast<int>(size) - 1);
+    return call.returns(length, {arg::number(length), arg::text(buffer, size)});
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/sim/call.h"
 #include "platform/sim/kernel32.h"
 #include "platform/sim/module_registry.h"
 
@@ -16,8 +17,8 @@ namespace {
 std::string resource_part(LPCSTR part) {
     if (IS_INTRESOURCE(part)) return std::to_string(reinterpret_cast<ULONG_PTR>(part));
     std::string text(part);
-    if (text.size() > 1 && text[0] == '#' &&
-        text.find_first_not_of("0123456789", 1) == std::string::npos && text.size() <= 6)
+    if (text.size() > 1 && text[0] == '#' && text.find_first_not_of("0123456789", 1) == std::string::npos &&
+        text.size() <= 6)
         return std::to_string(std::stoul(text.substr(1)));
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -31,53 +32,58 @@ std::string resource_key(LPCSTR type, LPCSTR name) { return resource_part(type) 
 
 }  // namespace winsim
 
+using winsim::Call;
 using winsim::ModuleRegistry;
+namespace arg = winsim::arg;
 
 extern "C" {
 
 HRSRC WINAPI FindResourceA(HMODULE handle, LPCSTR name, LPCSTR type) {
-    if (name == nullptr || type == nullptr) {
-        winsim::set_last_error(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
+    Call call("FindResourceA", {arg::handle(handle), arg::resource(name), arg::resource(type)});
+    if (call.injected()) return call.fails_as_planned<HRSRC>(nullptr);
+    if (name == nullptr || type == nullptr) return call.fails<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND);
     auto& registry = ModuleRegistry::instance();
     std::lock_guard guard(registry.lock());
     winsim::LoadedModule* module = registry.find(handle);
-    if (module == nullptr) {
-        winsim::set_last_error(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
+    if (module == nullptr) return call.fails<HRSRC>(nullptr, ERROR_INVALID_HANDLE);
     const std::string key = winsim::resource_key(type, name);
     auto found = module->resources.find(key);
-    if (found != module->resources.end()) return reinterpret_cast<HRSRC>(found->second.get());
+    if (found != module->resources.end()) return call.returns(reinterpret_cast<HRSRC>(found->second.get()));
 
     std::ifstream file(module->resource_directory + "/" + key, std::ios::binary);
-    if (!file) {
-        winsim::set_last_error(ERROR_RESOURCE_NAME_NOT_FOUND, key);
-        return nullptr;
-    }
+    if (!file) return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key);
     auto resource = std::make_unique<winsim::Resource>();
     resource->data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     // A bitmap resource holds the bitmap without its 14-byte file header,
     // as the resource compiler stores it.
-    if (winsim::is_bitmap_type(type) && resource->data.size() >= 14 && resource->data[0] == 'B' && resource->data[1] == 'M')
+    if (winsim::is_bitmap_type(type) && resource->data.size() >= 14 && resource->data[0] == 'B' &&
+        resource->data[1] == 'M')
         resource->data.erase(resource->data.begin(), resource->data.begin() + 14);
     auto* raw = resource.get();
     module->resources.emplace(key, std::move(resource));
-    return reinterpret_cast<HRSRC>(raw);
+    return call.returns(reinterpret_cast<HRSRC>(raw));
 }
 
-HGLOBAL WINAPI LoadResource(HMODULE, HRSRC resource) { return reinterpret_cast<HGLOBAL>(resource); }
+HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource) {
+    Call call("LoadResource", {arg::handle(module), arg::handle(resource)});
+    if (call.injected()) return call.fails_as_planned<HGLOBAL>(nullptr);
+    if (resource == nullptr) return call.fails<HGLOBAL>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND);
+    return call.returns(reinterpret_cast<HGLOBAL>(resource));
+}
 
+// Fails without an error of its own, as on Windows.
 LPVOID WINAPI LockResource(HGLOBAL resource_data) {
-    if (resource_data == nullptr) return nullptr;
+    Call call("LockResource", {arg::handle(resource_data)}, winsim::Errors::own);
+    if (call.injected() || resource_data == nullptr) return call.returns<LPVOID>(nullptr);
     auto* resource = static_cast<winsim::Resource*>(resource_data);
-    return resource->data.empty() ? nullptr : resource->data.data();
+    return call.returns<LPVOID>(resource->data.empty() ? nullptr : resource->data.data());
 }
 
-DWORD WINAPI SizeofResource(HMODULE, HRSRC resource) {
-    if (resource == nullptr) return 0;
-    return static_cast<DWORD>(reinterpret_cast<winsim::Resource*>(resource)->data.size());
+DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource) {
+    Call call("SizeofResource", {arg::handle(module), arg::handle(resource)});
+    if (call.injected()) return call.fails_as_planned<DWORD>(0);
+    if (resource == nullptr) return call.fails<DWORD>(0, ERROR_RESOURCE_NAME_NOT_FOUND);
+    return call.returns(static_cast<DWORD>(reinterpret_cast<winsim::Resource*>(resource)->data.size()));
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/call.h"
 #include "platform/sim/windows_types.h"
 
 namespace winsim {
@@ -31,14 +32,20 @@ class ModuleRegistry {
 public:
     static ModuleRegistry& instance();
 
-    LoadedModule* load(const std::string& path);
+    // Null with the error and why when the module cannot be loaded.
+    LoadedModule* load(const std::string& path, DWORD* error, std::string* detail);
     bool release(HMODULE module);
     LoadedModule* find(HMODULE module);
+    // The file name ("probe700.so") of the loaded module whose code holds
+    // `address`, or empty when none does.
+    std::string module_name_at(const void* address);
 
-    std::mutex& lock() { return mutex_; }
+    // Recursive: a module's constructors and destructors, run by dlopen and
+    // dlclose while the table is held, may call the simulated layer.
+    std::recursive_mutex& lock() { return mutex_; }
 
 private:
-    std::mutex mutex_;
+    std::recursive_mutex mutex_;
     std::vector<std::unique_ptr<LoadedModule>> modules_;
 };
 
@@ -48,7 +55,5 @@ private:
 std::string resource_directory_for(const std::string& module_path);
 std::string resource_key(LPCSTR type, LPCSTR name);
 bool is_bitmap_type(LPCSTR type);
-
-void set_last_error(DWORD code, std::string detail = {});
 
 }  // namespace winsim

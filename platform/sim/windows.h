@@ -5,3 +5,6 @@
 #include "platform/sim/windows_types.h"
 #include "platform/sim/kernel32.h"
 #include "platform/sim/user32.h"
+#include "platform/sim/commdlg.h"
+#include "platform/sim/winmm.h"
+#include "platform/sim/shlwapi.h"

@@ -2,9 +2,11 @@
 // reaches them through the Windows names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "platform/sim/machine.h"
 #include "platform/windows_api.h"
 
 namespace {
@@ -19,15 +21,26 @@ TEST(SimulatedKernel, LoadsCountsAndFreesModules) {
     EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, "DllMain")), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
 
+    // The module's name is its host path on Z:, the drive onto the host's root.
+    std::string windows_name = "Z:" + probe_path;
+    std::replace(windows_name.begin(), windows_name.end(), '/', '\\');
     char name[MAX_PATH];
     DWORD length = GetModuleFileNameA(module, name, sizeof name);
-    EXPECT_EQ(std::string(name), probe_path);
-    EXPECT_EQ(length, probe_path.size());
+    EXPECT_EQ(std::string(name), windows_name);
+    EXPECT_EQ(length, windows_name.size());
     // A name that does not fit is cut, terminated, and reported.
     char short_name[8];
     EXPECT_EQ(GetModuleFileNameA(module, short_name, sizeof short_name), sizeof short_name);
-    EXPECT_EQ(std::string(short_name), probe_path.substr(0, 7));
+    EXPECT_EQ(std::string(short_name), windows_name.substr(0, 7));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    // The machine may be told another name for it, as a script places a module on a drive.
+    winsim::Machine::instance().set_module_file_name(probe_path, "D:\\Sim\\Gauges\\Radio.GAU");
+    length = GetModuleFileNameA(module, name, sizeof name);
+    EXPECT_EQ(std::string(name), "D:\\Sim\\Gauges\\Radio.GAU");
+    EXPECT_EQ(length, 23u);
+    winsim::Machine::instance().reset();
+    GetModuleFileNameA(module, name, sizeof name);
+    EXPECT_EQ(std::string(name), windows_name) << "reset() forgets the names it was told";
 
     EXPECT_TRUE(FreeLibrary(module));
     EXPECT_TRUE(FreeLibrary(module));

@@ -10,7 +10,7 @@
 
 #include "host/render/gauge_renderer.h"
 #include "host/render/png_output.h"
-#include "host/script.h"
+#include "host/script/script_runner.h"
 
 namespace host::render {
 namespace {
@@ -52,6 +52,7 @@ TEST_P(Golden, PictureMatchesWithinTolerance) {
     script << file.rdbuf();
     ScriptOptions options;
     options.module_path = {GAUGE_MODULE_DIR};
+    options.keep_gauge = true;
     ScriptRunner runner(out, errors, options);
     const ScriptOutcome outcome = runner.run(script.str(), name + ".phs");
     ASSERT_FALSE(outcome.error) << errors.str();

@@ -14,7 +14,7 @@
 #include "host/render/contact_sheet.h"
 #include "host/render/gauge_renderer.h"
 #include "host/render/png_output.h"
-#include "host/script.h"
+#include "host/script/script_runner.h"
 
 namespace host::render {
 namespace {
@@ -50,6 +50,7 @@ struct ScriptRun {
 ScriptRun run_script(const std::string& text, ScriptOptions options = {}) {
     ScriptRun run;
     options.module_path = {GAUGE_MODULE_DIR};
+    options.keep_gauge = true;
     run.runner = std::make_unique<ScriptRunner>(*run.out_stream, *run.error_stream, options);
     run.outcome = run.runner->run(text, "test.phs");
     run.out = run.out_stream->str();

@@ -1,7 +1,10 @@
 // A version 700 test gauge that exercises what the shipped gauges leave out:
 // icons, a nonlinear needle, version 700 strings, a hidden element with a
 // child, tooltips with and without arguments, a header mouse list with areas
-// that take different mouse events, and the gauge callback.
+// that take different mouse events, and the gauge callback. Two message ids
+// of its own make it misbehave on purpose: 1000 makes its next kill call a
+// host service slot that is not served, 1001 ends the process with exit
+// code 3.
 #include <cstdio>
 
 #include "frame/gauge_routines.h"
@@ -21,6 +24,8 @@ struct MessageCounts {
     bool instance_given;
 };
 constinit MessageCounts messages = {};
+constexpr std::int32_t arm_kill_fault = 1000, exit_process = 1001;
+constinit bool kill_fault_armed = false;
 
 // The module's own resources, found through the instance handle that
 // message 2 brings: the width of a bitmap found by number, and the size of a
@@ -156,8 +161,8 @@ constinit MouseRect probe_mouse_rects[] = {
     // Area A: left clicks, a plain tooltip.
     {.type = mouse_parent, .x = 10, .y = 10, .width = 40, .height = 20, .cursor = cursor_none},
     {.type = mouse_tooltip, .cursor = cursor_none, .tooltip_text = "Power"},
-    {.type = mouse_child, .width = 40, .height = 20, .cursor = cursor_hand, .event_flags = mouse_left_single,
-     .handler = power_click},
+    {.type = mouse_child, .width = 40, .height = 20, .cursor = cursor_hand, .help_id = 0x1234,
+     .event_flags = mouse_left_single, .handler = power_click},
     {.type = mouse_end_of_parent, .cursor = cursor_none},
     // Area B: held left clicks on a box inside the area, a tooltip with inserts.
     {.type = mouse_parent, .x = 60, .y = 10, .width = 40, .height = 20, .cursor = cursor_none},
@@ -168,8 +173,8 @@ constinit MouseRect probe_mouse_rects[] = {
     {.type = mouse_end_of_parent, .cursor = cursor_none},
     // Area C: right clicks only, no tooltip.
     {.type = mouse_parent, .x = 10, .y = 40, .width = 40, .height = 20, .cursor = cursor_none},
-    {.type = mouse_child, .width = 40, .height = 20, .cursor = cursor_hand, .event_flags = mouse_right_single,
-     .handler = eject_click},
+    {.type = mouse_child, .width = 40, .height = 20, .cursor = cursor_down_arrow, .event_flags = mouse_right_single,
+     .key_event = 0x10003, .handler = eject_click},
     {.type = mouse_end_of_parent, .cursor = cursor_none},
     {.type = mouse_end_of_parent, .cursor = cursor_none},
     {.type = mouse_end_of_list, .cursor = cursor_none},
@@ -195,7 +200,18 @@ void GAUGE_CALL probe_callback(GaugeHeader*, std::int32_t message, std::uint32_t
         case panel_service_pre_kill:
             ++messages.kills;
             destroy_notify_window(probe_instance);
+            if (kill_fault_armed) {
+                kill_fault_armed = false;
+                // Slot 30 lies between element_list_plot and element_list_kill.
+                using Unserved = std::uint32_t(GAUGE_CALL*)(std::uint32_t);
+                reinterpret_cast<Unserved>(reinterpret_cast<void**>(ImportTable.services)[30])(12);
+            }
             break;
+        case arm_kill_fault:
+            kill_fault_armed = true;
+            ++messages.others;
+            break;
+        case exit_process: ExitProcess(3); break;
         default: ++messages.others;
     }
 }

@@ -1,0 +1,13 @@
+#include "host/machine_link.h"
+
+#include "platform/sim/machine.h"
+
+namespace host::machine {
+
+std::uint64_t clock_ns() { return winsim::Machine::instance().clock_ns(); }
+
+void set_clock_ns(std::uint64_t now) { winsim::Machine::instance().set_clock_ns(now); }
+
+void on_process_exit(void (*handler)(unsigned code)) { winsim::Machine::instance().set_exit_handler(handler); }
+
+}  // namespace host::machine

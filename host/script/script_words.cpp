@@ -1,0 +1,102 @@
+#include "host/script/script_words.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace host::script {
+
+std::vector<std::string> split_words(const std::string& text, unsigned number) {
+    std::vector<std::string> words;
+    std::size_t n = 0;
+    while (n < text.size()) {
+        char c = text[n];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++n;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            std::string word;
+            ++n;
+            bool closed = false;
+            while (n < text.size()) {
+                char d = text[n++];
+                if (d == '\\' && n < text.size() && (text[n] == '"' || text[n] == '\\')) {
+                    word += text[n++];
+                } else if (d == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    word += d;
+                }
+            }
+            if (!closed) throw LineError(number, "unterminated quoted text");
+            words.push_back(std::move(word));
+        } else {
+            std::size_t end = text.find_first_of(" \t\r#", n);
+            if (end == std::string::npos) end = text.size();
+            words.push_back(text.substr(n, end - n));
+            n = end;
+        }
+    }
+    return words;
+}
+
+double parse_number(const std::string& word, unsigned line, const char* what) {
+    if (word == "nan" || word == "NaN") return std::numeric_limits<double>::quiet_NaN();
+    if (word == "inf" || word == "+inf") return std::numeric_limits<double>::infinity();
+    if (word == "-inf") return -std::numeric_limits<double>::infinity();
+    char* end = nullptr;
+    errno = 0;
+    double value = std::strtod(word.c_str(), &end);
+    if (word.empty() || end != word.c_str() + word.size() || std::isnan(value) || errno == ERANGE)
+        throw LineError(line, std::string("expected a number for ") + what + ", found \"" + word + "\"");
+    return value;
+}
+
+long long parse_integer(const std::string& word, unsigned line, const char* what, long long low, long long high) {
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(word.c_str(), &end, 0);
+    if (word.empty() || end != word.c_str() + word.size() || errno == ERANGE)
+        throw LineError(line, std::string("expected a whole number for ") + what + ", found \"" + word + "\"");
+    if (value < low || value > high)
+        throw LineError(line, std::string(what) + " must be from " + std::to_string(low) + " to " +
+                                  std::to_string(high) + ", found " + word);
+    return value;
+}
+
+double parse_seconds(const std::string& word, unsigned line) {
+    std::string duration = word;
+    if (!duration.empty() && duration.back() == 's') duration.pop_back();
+    const double seconds = parse_number(duration, line, "the duration in seconds");
+    if (!(seconds >= 0) || seconds > 100000) throw LineError(line, "the duration must be from 0 to 100000 s");
+    return seconds;
+}
+
+std::int32_t parse_coordinate(const std::string& word, unsigned line) {
+    return static_cast<std::int32_t>(parse_integer(word, line, "a coordinate", -100000, 100000));
+}
+
+std::int32_t parse_token(const std::string& word, unsigned line) {
+    return static_cast<std::int32_t>(parse_integer(word, line, "a variable token", 1, 0x7FFFFFFF));
+}
+
+Word parse_event_flags(const std::string& word, unsigned line) {
+    if (word == "left") return 0x20000000;
+    if (word == "right") return 0x80000000;
+    if (word == "repeat") return 0x00200000;
+    return static_cast<Word>(parse_integer(word, line, "mouse event flags (left, right, repeat or a number)", 1,
+                                           0xFFFFFFFFLL));
+}
+
+std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
+
+bool same_number(double actual, double expected, double tolerance) {
+    if (std::isnan(expected)) return std::isnan(actual);
+    if (std::isinf(expected)) return actual == expected;
+    return std::fabs(actual - expected) <= tolerance;
+}
+
+}  // namespace host::script

@@ -1,0 +1,199 @@
+// The control plane of the simulated machine.
+#include "platform/sim/machine.h"
+
+#include <filesystem>
+
+#include "platform/sim/machine_state.h"
+
+namespace winsim {
+namespace {
+
+std::string normal_host_path(const std::string& path) {
+    std::error_code error;
+    std::string normal = std::filesystem::absolute(path, error).lexically_normal().string();
+    return error ? path : normal;
+}
+
+MachineState* shared_state = nullptr;
+
+}  // namespace
+
+// The control plane's state is the machine's shared state itself.
+struct Machine::State : MachineState {};
+
+MachineState& machine_state() {
+    Machine::instance();
+    return *shared_state;
+}
+
+void MachineState::reset() {
+    journal.reset();
+    faults.reset();
+    clock_ns = 0;
+    modal.reset();
+    dialog_error = 0;
+    drives.reset();
+    module_names.clear();
+    objects.reset();
+}
+
+std::string module_file_name(const std::string& host_path) {
+    const std::string path = normal_host_path(host_path);
+    MachineLock machine;
+    auto found = machine->module_names.find(path);
+    return found != machine->module_names.end() ? found->second : z_drive_path(path);
+}
+
+std::string describe(const JournalEntry& entry) {
+    std::string line = entry.function + "(";
+    for (std::size_t i = 0; i < entry.arguments.size(); ++i) {
+        if (i != 0) line += ", ";
+        line += entry.arguments[i];
+    }
+    line += ")";
+    if (!entry.returned)
+        line += " did not return";
+    else if (!entry.result.empty())
+        line += " = " + entry.result;
+    if (entry.error != 0) line += ", error " + std::to_string(entry.error);
+    if (entry.injected) line += " [injected]";
+    return line;
+}
+
+Machine& Machine::instance() {
+    // Never destroyed: modules may still call in while the process ends.
+    static Machine* const machine = new Machine;
+    return *machine;
+}
+
+Machine::Machine() : state_(new State) {
+    state_->reset();
+    shared_state = state_;
+}
+
+void Machine::reset() {
+    std::lock_guard guard(state_->mutex);
+    state_->reset();
+}
+
+std::vector<JournalEntry> Machine::journal() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->journal.entries();
+}
+
+void Machine::clear_journal() {
+    std::lock_guard guard(state_->mutex);
+    state_->journal.clear();
+}
+
+void Machine::set_journal_recording(bool on) {
+    std::lock_guard guard(state_->mutex);
+    state_->journal.set_recording(on);
+}
+
+void Machine::plan_fault(FaultRule rule) {
+    std::lock_guard guard(state_->mutex);
+    state_->faults.plan(std::move(rule));
+}
+
+void Machine::clear_faults() {
+    std::lock_guard guard(state_->mutex);
+    state_->faults.clear();
+}
+
+std::uint64_t Machine::injected_faults() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->faults.injected();
+}
+
+std::uint64_t Machine::clock_ns() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->clock_ns;
+}
+
+void Machine::set_clock_ns(std::uint64_t now) {
+    std::lock_guard guard(state_->mutex);
+    if (now > state_->clock_ns) state_->clock_ns = now;
+}
+
+void Machine::queue_answer(ModalAnswer answer) {
+    std::lock_guard guard(state_->mutex);
+    state_->modal.queue(std::move(answer));
+}
+
+std::size_t Machine::queued_answers() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->modal.queued();
+}
+
+std::vector<ModalShown> Machine::shown() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->modal.shown();
+}
+
+std::vector<std::string> Machine::take_modal_errors() {
+    std::lock_guard guard(state_->mutex);
+    return state_->modal.take_errors();
+}
+
+bool Machine::map_drive(char letter, const std::string& host_folder, std::string* reason) {
+    std::lock_guard guard(state_->mutex);
+    return state_->drives.map(letter, host_folder, reason);
+}
+
+void Machine::unmap_drive(char letter) {
+    std::lock_guard guard(state_->mutex);
+    state_->drives.unmap(letter);
+}
+
+std::optional<std::string> Machine::host_path(const std::string& windows_path, std::string* reason) const {
+    std::lock_guard guard(state_->mutex);
+    ResolvedPath resolved = state_->drives.resolve(windows_path);
+    if (!resolved.ok) {
+        if (reason != nullptr) *reason = resolved.reason;
+        return std::nullopt;
+    }
+    return resolved.host;
+}
+
+std::string Machine::windows_path(const std::string& host_path) const {
+    std::lock_guard guard(state_->mutex);
+    return state_->drives.windows_path(host_path);
+}
+
+void Machine::set_module_file_name(const std::string& host_module_path, const std::string& windows_path) {
+    std::lock_guard guard(state_->mutex);
+    state_->module_names[normal_host_path(host_module_path)] = windows_path;
+}
+
+std::string Machine::current_directory() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->drives.current_directory();
+}
+
+bool Machine::set_current_directory(const std::string& windows_path) {
+    std::lock_guard guard(state_->mutex);
+    return state_->drives.set_current_directory(windows_path, nullptr, nullptr);
+}
+
+std::string Machine::temp_path() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->drives.temp_path();
+}
+
+void Machine::set_temp_path(const std::string& windows_path) {
+    std::lock_guard guard(state_->mutex);
+    state_->drives.set_temp_path(windows_path);
+}
+
+void Machine::set_exit_handler(std::function<void(unsigned)> handler) {
+    std::lock_guard guard(state_->mutex);
+    if (!handler) {
+        state_->exit_handler = nullptr;
+        return;
+    }
+    state_->exit_handlers.push_back(std::move(handler));
+    state_->exit_handler = &state_->exit_handlers.back();
+}
+
+}  // namespace winsim

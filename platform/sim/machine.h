@@ -1,0 +1,152 @@
+// The simulated machine's control plane: what the host and the tests use to
+// drive and watch the simulated Windows layer of the Linux build. Modules
+// never include this header; they see only the Windows API.
+//
+// One machine per process, shared by every simulated device:
+// - the journal: every call a module makes into the simulated layer, in
+//   order, with its arguments and result as text;
+// - the fault plan: rules that make the Nth call (or every call from the Nth)
+//   of a named function fail with a given error code, optionally only calls
+//   one of whose arguments matches a pattern;
+// - the clock: simulated time that the panel's ticks advance and that
+//   GetTickCount, timeGetTime and every device's play position read;
+// - the modal answer queue: the answers that message boxes and the open-file
+//   dialog take, in order, and a record of what each window was shown;
+// - the drives: Windows paths (drive letter, either slash, names matched
+//   without regard to case) mapped onto host folders, behind every file
+//   function a module calls;
+// - process exit: what ExitProcess does instead of ending the host.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace winsim {
+
+struct JournalEntry {
+    std::uint64_t sequence = 0;          // 1 for the first call after reset()
+    std::string function;                // "CreateDirectoryA"
+    std::vector<std::string> arguments;  // texts in double quotes, numbers in decimal, handles in hex
+    std::string result;                  // as text, e.g. "1", "0x10000", "\"playing\""
+    bool injected = false;               // the fault plan made this call fail
+    std::uint64_t clock_ns = 0;          // simulated time of the call
+    std::string caller;                  // the loaded module that made the call ("radio.so"), empty for others
+    bool returned = false;               // false while the call runs, and for good when it jumped out
+    std::int64_t error = 0;              // the error the call reported when it failed (last error, errno, ...)
+};
+
+// One line of a journal entry: `CreateDirectoryA("D:\\Sim") = 1`, with
+// " [injected]" after an injected failure.
+// A failure's error follows the result (`= 0, error 183`), and a call that
+// has not returned reads `CreateDirectoryA("D:\\Sim") did not return`.
+std::string describe(const JournalEntry& entry);
+
+struct FaultRule {
+    std::string function;          // exact name, e.g. "CreateDirectoryA"
+    std::uint64_t nth = 1;         // the Nth matching call after the rule was planned, from 1
+    bool from_then_on = false;     // and every matching call after it
+    std::string argument_pattern;  // empty: every call matches; else a glob (* and ?), matched without
+                                   // regard to case against each argument's text without its quotes
+    std::int64_t error = 0;        // the error the call fails with (last error, MCI code, HRESULT, ...)
+};
+
+enum class ModalKind { message_box, open_file };
+
+struct ModalAnswer {
+    ModalKind kind = ModalKind::message_box;
+    int button = 0;                   // message box: the id of the button pressed (IDOK 1 ... IDNO 7)
+    std::optional<std::string> path;  // open-file dialog: the Windows path chosen, or cancel
+};
+
+struct ModalShown {
+    ModalKind kind = ModalKind::message_box;
+    // message box
+    std::string text, caption;
+    std::uint32_t style = 0;
+    // open-file dialog; the filter's NUL-separated pairs joined with '|'
+    std::string filter, title, initial_folder;
+    std::uint32_t flags = 0;
+    // how it was answered: "6" (a button id), a path, "cancel", or "none"
+    // when no fitting answer was queued
+    std::string answer;
+    std::uintptr_t owner = 0;  // the owner window handle the module passed
+};
+
+// The window GetActiveWindow gives: the simulator's panel window, which
+// exists only as this handle. IsWindow accepts it; messages to it are taken
+// and dropped; it cannot be destroyed.
+inline constexpr std::uintptr_t panel_window = 0x00010010;
+
+class Machine {
+public:
+    static Machine& instance();
+
+    // Back to the start: empty journal, no fault rules, clock 0, no answers
+    // or records, only drive Z: (the host's root, as Wine maps it), current
+    // directory and temporary folder as after start, module names cleared.
+    void reset();
+
+    // -- journal
+    std::vector<JournalEntry> journal() const;
+    void clear_journal();
+    // Entries are recorded only while recording is on (on after reset()).
+    void set_journal_recording(bool on);
+
+    // -- fault plan
+    void plan_fault(FaultRule rule);
+    void clear_faults();
+    // Faults the plan has injected so far.
+    std::uint64_t injected_faults() const;
+
+    // -- clock, in nanoseconds of simulated time; never goes back.
+    std::uint64_t clock_ns() const;
+    void set_clock_ns(std::uint64_t now);
+
+    // -- modal windows
+    void queue_answer(ModalAnswer answer);
+    std::size_t queued_answers() const;
+    std::vector<ModalShown> shown() const;
+    // Problems since the last call, one sentence each: a window that opened
+    // with no answer queued or with an answer of the other kind queued next,
+    // an answer the window cannot take. The window returns as if it failed
+    // or was cancelled; the caller reports these as script errors.
+    std::vector<std::string> take_modal_errors();
+
+    // -- drives and files
+    // Maps "D:" (letter without regard to case) onto a host folder, which must exist.
+    // Returns false, with a reason, when it does not.
+    bool map_drive(char letter, const std::string& host_folder, std::string* reason = nullptr);
+    void unmap_drive(char letter);
+    // The host path a Windows path leads to: absolute ("D:\x"), rooted on the
+    // current drive ("\x") or relative to the current directory; '/' and '\'
+    // both separate; ".." stops at the drive's root; each existing name is
+    // found without regard to case, names that do not exist are kept as
+    // written. Nothing for a path on a drive that is not mapped, a UNC path
+    // or a device name. `reason` says why.
+    std::optional<std::string> host_path(const std::string& windows_path, std::string* reason = nullptr) const;
+    // The Windows path of a host path, on the drive whose folder holds it
+    // (Z: holds everything), with its letters as on disk.
+    std::string windows_path(const std::string& host_path) const;
+    // What GetModuleFileNameA gives for the module loaded from `host_module_path`
+    // from now on (its Windows path on Z: otherwise).
+    void set_module_file_name(const std::string& host_module_path, const std::string& windows_path);
+    std::string current_directory() const;  // Windows path
+    bool set_current_directory(const std::string& windows_path);
+    std::string temp_path() const;          // Windows path ending in a backslash
+    void set_temp_path(const std::string& windows_path);
+
+    // -- process exit
+    // Called by ExitProcess with the exit code; it must not return (the host
+    // leaves the module call). Without a handler ExitProcess ends the process.
+    void set_exit_handler(std::function<void(unsigned)> handler);
+
+private:
+    Machine();
+    struct State;
+    State* state_;
+};
+
+}  // namespace winsim

@@ -1,0 +1,60 @@
+// The state behind the control plane, shared by every simulated function.
+// One recursive mutex guards all of it: a simulated function may hold the
+// machine while it records its call, and the host may drive the machine
+// from another thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/sim/drives.h"
+#include "platform/sim/fault_plan.h"
+#include "platform/sim/journal.h"
+#include "platform/sim/kernel_objects.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/modal_queue.h"
+
+namespace winsim {
+
+using ExitHandler = std::function<void(unsigned)>;
+
+struct MachineState {
+    std::recursive_mutex mutex;
+    Journal journal;
+    FaultPlan faults;
+    std::uint64_t clock_ns = 0;
+    ModalQueue modal;
+    DWORD dialog_error = 0;  // what CommDlgExtendedError reports
+    Drives drives;
+    std::map<std::string, std::string> module_names;  // host path of a module -> its Windows file name
+    KernelObjects objects;
+    // Every handler ever set stays here, so that replacing one never destroys
+    // a handler that is running (it does not return).
+    std::deque<ExitHandler> exit_handlers;
+    const ExitHandler* exit_handler = nullptr;
+
+    void reset();
+};
+
+MachineState& machine_state();
+
+// The machine, held for the scope of one of these.
+class MachineLock {
+public:
+    MachineLock() : state_(machine_state()), guard_(state_.mutex) {}
+    MachineState* operator->() { return &state_; }
+    MachineState& operator*() { return state_; }
+
+private:
+    MachineState& state_;
+    std::lock_guard<std::recursive_mutex> guard_;
+};
+
+// The Windows path GetModuleFileNameA gives for a module loaded from `host_path`.
+std::string module_file_name(const std::string& host_path);
+
+}  // namespace winsim

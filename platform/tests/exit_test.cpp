@@ -1,0 +1,46 @@
+// ExitProcess: journalled, then handed to the host's exit handler, which
+// leaves by a jump; without a handler the process ends.
+#include <csetjmp>
+
+#include "platform/sim/machine.h"
+#include "platform/tests/machine_fixture.h"
+#include "platform/windows_api.h"
+
+namespace winsim::testing {
+namespace {
+
+using ProcessExit = MachineTest;
+
+std::jmp_buf back_to_the_test;
+unsigned exit_code_seen = 0;
+
+TEST_F(ProcessExit, CallsTheHandlerAfterJournallingTheCall) {
+    machine().set_exit_handler([](unsigned code) {
+        exit_code_seen = code;
+        std::longjmp(back_to_the_test, 1);
+    });
+    machine().clear_journal();
+    volatile int jumps = 0;
+    if (setjmp(back_to_the_test) == 0) {
+        GetTickCount();
+        ExitProcess(7);
+    }
+    jumps = jumps + 1;
+    EXPECT_EQ(jumps, 1);
+    EXPECT_EQ(exit_code_seen, 7u);
+    const std::vector<JournalEntry> entries = machine().journal();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(describe(entries[1]), "ExitProcess(7)");
+    EXPECT_TRUE(entries[1].returned) << "complete before the handler ran";
+    // The machine still serves calls after the jump.
+    EXPECT_TRUE(CreateDirectoryA("D:\\After", nullptr));
+    machine().set_exit_handler(nullptr);
+}
+
+TEST_F(ProcessExit, WithoutAHandlerTheProcessEndsWithTheCode) {
+    machine().set_exit_handler(nullptr);
+    EXPECT_EXIT(ExitProcess(3), ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
+}  // namespace winsim::testing
