@@ -64,7 +64,10 @@ Panel::Panel(const std::string& module_path, PanelOptions options)
       elements_(model_, module_, variables_, *this),
       mouse_(*this) {
     if (options_.updates_per_second == 0) throw HostError("the update rate must be at least 1 per second");
-    module_.bind_services(services_.address());
+    // One table serves every panel: it carries no context, and forwards to
+    // the panel whose call is running, so a module's ImportTable never leads
+    // into a panel that has gone.
+    module_.bind_services(ServiceTable::shared().address());
     clock_base_ns_ = machine::clock_ns();
     machine::on_process_exit(module_process_exit);
 }
@@ -264,7 +267,10 @@ GaugeState Panel::state() const {
 }
 
 Word Panel::served(unsigned slot, const char* service, std::initializer_list<Word> arguments) {
-    service_log_.push_back({service, std::vector<Word>(arguments)});
+    if (options_.log_services) {
+        if (service_log_.size() >= options_.service_log_limit && !service_log_.empty()) service_log_.pop_front();
+        service_log_.push_back({service, std::vector<Word>(arguments)});
+    }
     return service_results_[slot];
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,10 @@ namespace host {
 
 struct PanelOptions {
     unsigned updates_per_second = 18;
+    // Keep a log of the service calls, for tests that check their order; at
+    // most the last `service_log_limit` calls are kept.
+    bool log_services = false;
+    std::size_t service_log_limit = 100000;
 };
 
 struct ServiceCall {
@@ -63,7 +68,8 @@ public:
     const GaugeModule& module() const { return module_; }
     const ElementEngine& elements() const { return elements_; }
     const MouseInput& mouse() const { return mouse_; }
-    const std::vector<ServiceCall>& service_log() const { return service_log_; }
+    // The service calls logged (PanelOptions::log_services), oldest first.
+    const std::deque<ServiceCall>& service_log() const { return service_log_; }
     const std::vector<KeyEvent>& key_events() const { return key_events_; }
     unsigned updates() const { return updates_; }
     unsigned updates_per_second() const { return options_.updates_per_second; }
@@ -110,13 +116,12 @@ private:
 
     PanelOptions options_;
     GaugeModule module_;
-    ServiceTable services_;
     GaugeModel model_;
     SimulationVariables variables_;
     ElementEngine elements_;
     MouseInput mouse_;
     std::array<Word, ServiceTable::slot_count> service_results_{};
-    std::vector<ServiceCall> service_log_;
+    std::deque<ServiceCall> service_log_;
     std::vector<KeyEvent> key_events_;
     std::vector<std::string> faults_;
     std::vector<std::string> warnings_;

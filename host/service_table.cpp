@@ -56,6 +56,11 @@ constexpr std::array<const void*, sizeof...(Slots)> unserved_slots(std::integer_
 
 }  // namespace
 
+const ServiceTable& ServiceTable::shared() {
+    static const ServiceTable table;
+    return table;
+}
+
 ServiceTable::ServiceTable() : slots_(unserved_slots(std::make_integer_sequence<unsigned, slot_count>())) {
     slots_[slot::element_list_query] = reinterpret_cast<const void*>(&element_list_query);
     slots_[slot::element_list_install] = reinterpret_cast<const void*>(&element_list_install);

@@ -41,11 +41,13 @@ class ServiceTable {
 public:
     static constexpr unsigned slot_count = 128;
 
-    ServiceTable();
+    // The process's one table.
+    static const ServiceTable& shared();
     const void* address() const { return slots_.data(); }
     const void* slot(unsigned n) const { return slots_[n]; }
 
 private:
+    ServiceTable();
     std::array<const void*, slot_count> slots_;
 };
 

@@ -12,6 +12,12 @@
 namespace host {
 namespace {
 
+PanelOptions logged() {
+    PanelOptions options;
+    options.log_services = true;
+    return options;
+}
+
 std::string module_path(const char* name) { return std::string(GAUGE_MODULE_DIR) + "/" + name + ".so"; }
 
 std::vector<std::string> services_called(const Panel& panel, std::size_t from) {
@@ -21,7 +27,7 @@ std::vector<std::string> services_called(const Panel& panel, std::size_t from) {
 }
 
 TEST(Panel, Version610RoutinesForwardToTheirServicesWithTheFirstElement) {
-    Panel panel(module_path("ZOLV_WIND_GAUGE"));
+    Panel panel(module_path("ZOLV_WIND_GAUGE"), logged());
     const Address bezel = panel.model().elements.front().address;
     const Address header = panel.model().header;
 
@@ -55,7 +61,7 @@ TEST(Panel, Version610RoutinesForwardToTheirServicesWithTheFirstElement) {
 }
 
 TEST(Panel, EachRoutineReturnsWhatItsLastServiceReturned) {
-    Panel panel(module_path("ZOLV_WIND_GAUGE"));
+    Panel panel(module_path("ZOLV_WIND_GAUGE"), logged());
     panel.start();
     struct Case {
         unsigned routine;
@@ -78,7 +84,7 @@ TEST(Panel, EachRoutineReturnsWhatItsLastServiceReturned) {
 }
 
 TEST(Panel, StringBuffersHoldTheMaximumAndATerminator) {
-    Panel panel(module_path("ZOLV_WIND_GAUGE"));
+    Panel panel(module_path("ZOLV_WIND_GAUGE"), logged());
     panel.set_variable(343, 1000.0);
     panel.update();
     const Address text = panel.model().elements[2].address;
@@ -90,7 +96,7 @@ TEST(Panel, StringBuffersHoldTheMaximumAndATerminator) {
 }
 
 TEST(Panel, UnknownTokensReadAsZero) {
-    Panel panel(module_path("ZOLV_WIND_GAUGE"));
+    Panel panel(module_path("ZOLV_WIND_GAUGE"), logged());
     panel.set_variable(344, 90.0);
     panel.update();
     // Heading (81) and speed (343) were never set.

@@ -74,7 +74,7 @@ private:
 };
 
 TEST(ServiceTable, EachServiceRemovesExactlyItsArguments) {
-    ServiceTable table;
+    const ServiceTable& table = ServiceTable::shared();
     RecordingHandler handler;
     ActiveHandler active(handler);
     const Word words[3] = {0, 0, 0};
