@@ -16,7 +16,9 @@ using namespace wayfix_test;
 // host for the latitude, then the longitude, on every update, and never
 // initialises them.
 TEST(PointerPosition, LooksUpLatitudeThenLongitudeEveryUpdate) {
-    host::Panel panel(wayfix_module());
+    host::PanelOptions options;
+    options.log_services = true;
+    host::Panel panel(wayfix_module(), options);
     panel.update();
     panel.update();
     std::vector<std::int32_t> looked_up;
