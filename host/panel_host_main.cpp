@@ -1,5 +1,8 @@
 // panel-host: drives a gauge module without the simulator, from scripts.
+#include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -40,6 +43,38 @@ struct Job {
     std::string text;
 };
 
+// -e text: commands separated by ';' outside double quotes.
+std::string commands_of(std::string text) {
+    bool quoted = false;
+    for (std::size_t n = 0; n < text.size(); ++n) {
+        if (text[n] == '\\' && quoted && n + 1 < text.size()) ++n;
+        else if (text[n] == '"') quoted = !quoted;
+        else if (text[n] == ';' && !quoted) text[n] = '\n';
+    }
+    return text;
+}
+
+// Why a script file cannot be run, or nothing: a folder, or (in the Windows
+// build) a device name such as NUL, AUX or COM1, which opens a device
+// rather than a file.
+std::string script_file_problem(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return "it is a folder";
+#if defined(_WIN32)
+    std::string stem = std::filesystem::path(path).filename().string();
+    stem = stem.substr(0, stem.find('.'));
+    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    while (!stem.empty() && (stem.back() == ' ')) stem.pop_back();
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    bool device = false;
+    for (const char* name : devices) device = device || stem == name;
+    if (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' && stem[3] <= '9')
+        device = true;
+    if (device) return "\"" + stem + "\" is a device name on Windows, not a file";
+#endif
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,19 +114,26 @@ int main(int argc, char** argv) {
         } else if (argument == "-p" || argument == "--pictures") {
             pictures_folder = value();
         } else if (argument == "-e" || argument == "--execute") {
-            std::string text = value();
-            for (char& c : text)
-                if (c == ';') c = '\n';
-            jobs.push_back({"-e", text});
+            jobs.push_back({"-e", commands_of(value())});
         } else if (argument == "-") {
             std::ostringstream text;
+            // Closed or empty input reads as no text, which the runner
+            // refuses as a script with no commands.
             text << std::cin.rdbuf();
+            if (std::cin.bad()) {
+                std::cerr << "panel-host: cannot read the script from standard input\n";
+                return 2;
+            }
             jobs.push_back({"<stdin>", text.str()});
         } else if (argument.size() > 1 && argument[0] == '-') {
             std::cerr << "panel-host: unknown option " << argument << "\n";
             usage(std::cerr);
             return 2;
         } else {
+            if (const std::string problem = script_file_problem(argument); !problem.empty()) {
+                std::cerr << "panel-host: cannot read script " << argument << ": " << problem << "\n";
+                return 2;
+            }
             std::ifstream file(argument, std::ios::binary);
             if (!file) {
                 std::cerr << "panel-host: cannot read script " << argument << ": " << std::strerror(errno) << "\n";

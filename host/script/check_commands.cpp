@@ -35,6 +35,7 @@ void expect_element(Invocation& at) {
     if (at.args.size() == 4) {
         if (at.arg(3).size() < 2 || at.arg(3)[0] != '~') throw at.error("a tolerance is written ~VALUE, e.g. ~0.001");
         tolerance = parse_number(at.arg(3).substr(1), n, "the tolerance");
+        if (!(tolerance >= 0)) throw at.error("a tolerance is a number of at least 0, found " + at.arg(3));
     }
     const std::string subject = "element " + at.arg(0) + " " + field;
 

@@ -78,7 +78,9 @@ ScriptRunner::~ScriptRunner() {
 
 std::vector<ScriptRunner::Step> ScriptRunner::parse(const std::string& text) {
     std::vector<Line> lines;
-    std::istringstream input(text);
+    // A UTF-8 byte-order mark, as some editors write, is not part of the first line.
+    const bool marked = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream input(marked ? text.substr(3) : text);
     std::string content;
     for (unsigned number = 1; std::getline(input, content); ++number) {
         Line line{number, 0, split_words(content, number)};
@@ -125,6 +127,9 @@ std::vector<ScriptRunner::Step> ScriptRunner::parse(const std::string& text) {
         steps.push_back({line, std::move(table)});
         n = k;
     }
+    // A script with nothing to run is a mistake (a wrong file, an empty
+    // input), not a pass.
+    if (steps.empty()) throw LineError(0, "the script has no commands");
     return steps;
 }
 
@@ -206,11 +211,15 @@ Line ScriptRunner::substitute(const Line& line, const std::vector<std::string>& 
 ScriptOutcome ScriptRunner::run(const std::string& text, const std::string& file_name) {
     file_name_ = file_name;
     script_folder_ = std::filesystem::path(file_name).parent_path().string();
+    // A script file named without a folder lies in the current one; -e text
+    // and standard input have no folder.
+    if (script_folder_.empty() && !file_name.empty() && file_name[0] != '-' && file_name[0] != '<') script_folder_ = ".";
     script_folder_windows_ = windows_folder(script_folder_);
     outcome_ = {};
     modal_->reset();
     unsigned last_line = 0;
     auto location = [&](unsigned line, unsigned row) {
+        if (line == 0) return file_name_;
         return file_name_ + ":" + std::to_string(line) + (row != 0 ? " (row " + std::to_string(row) + ")" : "");
     };
     try {
@@ -340,10 +349,15 @@ std::string ScriptRunner::resolve_module(const std::string& name, const Invocati
     std::vector<fs::path> candidates;
     const bool bare = !given.has_extension();
     fs::path file = bare ? fs::path(name + module_extension) : given;
-    candidates.push_back(file);
-    if (!given.is_absolute()) {
+    // A name with a folder in it ("./x", "build/x", an absolute path) is
+    // taken as written; a plain name is looked for beside the script, then
+    // in the module path, never in whatever the current folder happens to be.
+    if (given.is_absolute() || given.has_parent_path()) {
+        candidates.push_back(file);
+    } else {
         if (!script_folder_.empty()) candidates.push_back(fs::path(script_folder_) / file);
         for (const std::string& folder : options_.module_path) candidates.push_back(fs::path(folder) / file);
+        if (script_folder_.empty() && options_.module_path.empty()) candidates.push_back(file);
     }
     for (const fs::path& candidate : candidates) {
         std::error_code error;

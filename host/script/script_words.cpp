@@ -56,9 +56,12 @@ double parse_number(const std::string& word, unsigned line, const char* what) {
 }
 
 long long parse_integer(const std::string& word, unsigned line, const char* what, long long low, long long high) {
+    // Decimal unless written 0x: a leading zero does not make a number octal.
+    std::size_t digits = word.size() > 0 && (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    const bool hexadecimal = word.size() > digits + 1 && word[digits] == '0' && (word[digits + 1] == 'x' || word[digits + 1] == 'X');
     char* end = nullptr;
     errno = 0;
-    long long value = std::strtoll(word.c_str(), &end, 0);
+    long long value = std::strtoll(word.c_str(), &end, hexadecimal ? 16 : 10);
     if (word.empty() || end != word.c_str() + word.size() || errno == ERANGE)
         throw LineError(line, std::string("expected a whole number for ") + what + ", found \"" + word + "\"");
     if (value < low || value > high)

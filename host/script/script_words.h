@@ -29,7 +29,7 @@ std::vector<std::string> split_words(const std::string& text, unsigned line);
 
 // Numbers: decimal or 0x hexadecimal, and nan, inf, -inf.
 double parse_number(const std::string& word, unsigned line, const char* what);
-// A whole number (decimal, 0x hexadecimal or 0 octal) from `low` to `high`.
+// A whole number (decimal, or hexadecimal written 0x) from `low` to `high`.
 long long parse_integer(const std::string& word, unsigned line, const char* what, long long low, long long high);
 // "2.5s" or "2.5": seconds from 0 to 100000.
 double parse_seconds(const std::string& word, unsigned line);

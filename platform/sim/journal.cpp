@@ -6,6 +6,10 @@ std::uint64_t Journal::open(JournalEntry entry) {
     if (!recording_) return 0;
     entry.sequence = ++last_sequence_;
     entry.returned = false;
+    if (entries_.size() >= capacity) {
+        entries_.pop_front();
+        ++dropped_;
+    }
     entries_.push_back(std::move(entry));
     return last_sequence_;
 }
@@ -27,6 +31,7 @@ void Journal::close(std::uint64_t sequence, std::string result, std::int64_t err
 void Journal::reset() {
     entries_.clear();
     last_sequence_ = 0;
+    dropped_ = 0;
     recording_ = true;
 }
 

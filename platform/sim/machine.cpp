@@ -78,7 +78,8 @@ void Machine::reset() {
 
 std::vector<JournalEntry> Machine::journal() const {
     std::lock_guard guard(state_->mutex);
-    return state_->journal.entries();
+    const auto& entries = state_->journal.entries();
+    return std::vector<JournalEntry>(entries.begin(), entries.end());
 }
 
 void Machine::clear_journal() {

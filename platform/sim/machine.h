@@ -15,7 +15,9 @@
 // - the drives: Windows paths (drive letter, either slash, names matched
 //   without regard to case) mapped onto host folders, behind every file
 //   function a module calls;
-// - process exit: what ExitProcess does instead of ending the host.
+// - process exit: what ExitProcess does instead of ending the host;
+// - the devices: the CD drive, the audio mixer, the DirectSound objects the
+//   modules made and the threads' COM apartments.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +82,71 @@ struct ModalShown {
 // and dropped; it cannot be destroyed.
 inline constexpr std::uintptr_t panel_window = 0x00010010;
 
+// -- devices: the CD drive, the audio mixer, DirectSound and COM
+
+// A track of a disc in the simulated CD drive.
+struct CdTrack {
+    std::uint32_t milliseconds = 0;
+    bool audio = true;  // else a data track
+};
+
+struct CdDriveState {
+    bool installed = false;
+    bool door_open = false;
+    std::vector<CdTrack> tracks;  // the disc's; empty without a disc
+    // As "status cdaudio mode" answers: "not ready" (no disc), "open"
+    // (door open), "stopped", "playing", "paused".
+    std::string mode;
+    unsigned track = 0;             // the track at the position; 0 without a disc
+    std::uint64_t position_ms = 0;  // from the start of the disc
+    unsigned open_devices = 0;      // MCI devices open on the drive
+};
+
+enum class MixerKind {
+    none,          // no mixer device: mixerOpen fails
+    no_cd_line,    // speakers and wave output only
+    no_cd_volume,  // a CD audio line without a volume control
+    cd_volume,     // a CD audio line with a volume control
+};
+
+struct MixerSetup {
+    MixerKind kind = MixerKind::no_cd_line;
+    // The CD volume control's bounds and its value before any set.
+    std::uint32_t minimum = 0, maximum = 65535, value = 65535;
+};
+
+struct MixerState {
+    MixerSetup setup;
+    std::vector<std::uint32_t> cd_volume;  // per channel (left, right); empty without the control
+    unsigned open_handles = 0;
+    unsigned volume_sets = 0;  // successful sets of the CD volume
+};
+
+struct SoundDeviceRecord {
+    unsigned number = 0;  // from 1, in the order the objects were made
+    bool initialized = false;
+    std::uint32_t cooperative_level = 0;  // 0 until SetCooperativeLevel
+    std::uintptr_t window = 0;
+    unsigned references = 0;  // 0: released
+};
+
+struct SoundBufferRecord {
+    unsigned number = 0;         // from 1, in the order the buffers were made
+    unsigned device = 0;         // the number of the device that made it
+    std::uint32_t flags = 0;     // DSBCAPS_*
+    std::uint16_t format_tag = 0, channels = 0, bits_per_sample = 0, block_align = 0;
+    std::uint32_t samples_per_second = 0, bytes_per_second = 0;
+    std::vector<std::uint8_t> data;  // the buffer's bytes as the module left them
+    std::int32_t volume = 0, pan = 0;
+    std::uint32_t frequency = 0;
+    unsigned plays = 0;              // successful Play calls
+    std::uint32_t last_play_flags = 0;
+    bool playing = false;            // at the machine's clock
+    unsigned references = 0;         // 0: released
+};
+
+enum class ComApartment { none, single_threaded, multithreaded };
+
 class Machine {
 public:
     static Machine& instance();
@@ -89,7 +156,7 @@ public:
     // directory and temporary folder as after start, module names cleared.
     void reset();
 
-    // -- journal
+    // -- journal: the most recent calls (at most 10000; older ones are dropped)
     std::vector<JournalEntry> journal() const;
     void clear_journal();
     // Entries are recorded only while recording is on (on after reset()).
@@ -137,6 +204,33 @@ public:
     bool set_current_directory(const std::string& windows_path);
     std::string temp_path() const;          // Windows path ending in a backslash
     void set_temp_path(const std::string& windows_path);
+
+    // -- the CD drive behind the MCI "cdaudio" device (none after reset())
+    // An empty drive with its door closed, or no drive at all.
+    void set_cd_drive(bool installed);
+    // The drive's door closes on a disc with these tracks (installing a drive).
+    void insert_cd(std::vector<CdTrack> tracks);
+    // The door opens and the disc is taken out.
+    void eject_cd();
+    // The door opened or closed from outside; play stops when it opens.
+    void set_cd_door(bool open);
+    CdDriveState cd_drive() const;
+
+    // -- the audio mixer (after reset(): one mixer without a CD audio line)
+    void set_mixer(MixerSetup setup);
+    MixerState mixer() const;
+
+    // -- DirectSound objects the modules made since reset(), released ones too
+    std::vector<SoundDeviceRecord> sound_devices() const;
+    std::vector<SoundBufferRecord> sound_buffers() const;
+
+    // -- COM on the calling thread
+    // The apartment the thread is in before a module initialises COM, as if
+    // the host had entered it (once); none after reset(). A module's
+    // CoInitialize on a thread in the multithreaded one gives RPC_E_CHANGED_MODE.
+    void set_com_apartment(ComApartment apartment);
+    // How many initialisations of COM the calling thread holds.
+    unsigned com_initializations() const;
 
     // -- process exit
     // Called by ExitProcess with the exit code; it must not return (the host

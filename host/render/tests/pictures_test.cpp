@@ -105,6 +105,10 @@ TEST(PictureCommand, WritesTheGaugeAtTheScaleAndFilterAsked) {
                 for (int x = 0; x < c.size; ++x) differing += image.argb(x, y) != at_one.argb(x / whole, y / whole);
             EXPECT_GT(differing, 1000u);
         }
+        // The background is opaque to its outermost pixels at every scale.
+        for (const auto& [x, y] : {std::pair{0, 0}, {c.size - 1, 0}, {0, c.size - 1}, {c.size - 1, c.size - 1},
+                                   {c.size / 2, 0}, {0, c.size / 2}})
+            EXPECT_EQ(image.argb(x, y) >> 24, 0xFFu) << "(" << x << ", " << y << ")";
     }
 }
 
