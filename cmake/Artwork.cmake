@@ -1,10 +1,37 @@
-# The gauges' bitmaps, drawn at build time by the project's artwork generator
-# into ${ARTWORK_DIR}. The generator runs on the build machine, so the
-# Windows cross build builds a native copy of it.
+# The gauges' bitmaps and the radio's click sound, made at build time by the
+# project's artwork generator into ${ARTWORK_DIR}. The generator runs on the
+# build machine, so the Windows cross build builds a native copy of it.
+#
+# What is made is what the modules' resource scripts name: each module keeps
+# its .rc script in its folder at the top of the tree, and every file an
+# `ID TYPE "dir/file"` line of a script names that is not beside the script
+# is generated artwork. So a new bitmap is one line in the .rc script and
+# one drawing function in the generator; the generator is handed the list
+# and fails the build unless it makes exactly those files.
 set(ARTWORK_DIR ${CMAKE_BINARY_DIR}/artwork)
-set(ARTWORK_FILES
-  wind/255.bmp wind/4096.bmp wind/4099.bmp wind/5376.bmp wind/8192.bmp wind/9472.bmp
-  navigator/4096.bmp navigator/8192.bmp navigator/8195.bmp)
+
+# ARTWORK_FILES: the generated files the scripts name, relative to ARTWORK_DIR.
+function(gauge_artwork_files scripts out)
+  set(files)
+  foreach(rc IN LISTS scripts)
+    get_filename_component(rc_dir ${rc} DIRECTORY)
+    file(STRINGS ${rc} lines REGEX "^[ \t]*[A-Za-z0-9_]+[ \t]+[A-Za-z0-9_]+[ \t]+\"[^\"]+\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*[A-Za-z0-9_]+[ \t]+[A-Za-z0-9_]+[ \t]+\"([^\"]+)\".*" "\\1" file "${line}")
+      if(NOT EXISTS ${rc_dir}/${file})
+        list(APPEND files ${file})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  list(SORT files)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+file(GLOB GAUGE_RESOURCE_SCRIPTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/*/*.rc)
+# A changed script changes the list: configure again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GAUGE_RESOURCE_SCRIPTS})
+gauge_artwork_files("${GAUGE_RESOURCE_SCRIPTS}" ARTWORK_FILES)
 list(TRANSFORM ARTWORK_FILES PREPEND ${ARTWORK_DIR}/ OUTPUT_VARIABLE artwork_outputs)
 file(GLOB artgen_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/artgen/*.cpp
                                            ${PROJECT_SOURCE_DIR}/resources/artgen/*.h)
@@ -29,7 +56,7 @@ else()
 endif()
 
 add_custom_command(OUTPUT ${artwork_outputs}
-  COMMAND ${artgen_command} ${ARTWORK_DIR}
-  DEPENDS ${artgen_dependency} ${artgen_sources}
-  COMMENT "Drawing the gauge bitmaps")
+  COMMAND ${artgen_command} ${ARTWORK_DIR} ${ARTWORK_FILES}
+  DEPENDS ${artgen_dependency} ${artgen_sources} ${GAUGE_RESOURCE_SCRIPTS}
+  COMMENT "Drawing the gauge bitmaps and making the click sound")
 add_custom_target(artwork DEPENDS ${artwork_outputs})

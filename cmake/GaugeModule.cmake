@@ -12,8 +12,10 @@
 # In the Linux build a module's calls of the C runtime's file functions are
 # wrapped at link time and go to the simulated layer (__wrap_fopen, ...), which
 # serves them on the simulated machine's drives; fopen64 is there for sources
-# built with large-file headers, which rename fopen to it.
-set(WINSIM_CRT_WRAP_OPTIONS -Wl,--wrap=fopen,--wrap=fopen64,--wrap=remove,--wrap=rename)
+# built with large-file headers, which rename fopen to it. Its exit, _exit and
+# _Exit are wrapped too: a module ending the process ends only its call, as
+# with ExitProcess.
+set(WINSIM_CRT_WRAP_OPTIONS -Wl,--wrap=fopen,--wrap=fopen64,--wrap=remove,--wrap=rename,--wrap=exit,--wrap=_exit,--wrap=_Exit)
 
 function(add_gauge_module name)
   cmake_parse_arguments(PARSE_ARGV 1 GAUGE "" "RESOURCES" "SOURCES")

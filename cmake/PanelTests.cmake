@@ -37,3 +37,29 @@ function(add_panel_script_tests prefix)
     add_panel_script_test(${prefix}.${stem} ${script})
   endforeach()
 endfunction()
+
+# add_panel_run_test(NAME [TIMEOUT SECONDS] ARGS argument...)
+#
+# Runs panel-host once with the arguments given (options, several scripts,
+# -e text) against the modules of this build, under Wine in the Windows
+# build, and prints "panel-host exit status N" after all it printed, so that
+# the test's PASS_REGULAR_EXPRESSION checks what was printed, in order, and
+# how panel-host ended.
+function(add_panel_run_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 RUN "" "TIMEOUT" "ARGS")
+  if(NOT RUN_TIMEOUT)
+    set(RUN_TIMEOUT ${PANEL_SCRIPT_TIMEOUT})
+  endif()
+  if(WIN32)
+    set(host ${WINE_RUNNER} ${WINE_PREFIX} $<TARGET_FILE:panel-host>)
+  else()
+    set(host $<TARGET_FILE:panel-host>)
+  endif()
+  add_test(NAME ${name}
+           COMMAND sh -c "\"$@\"; echo \"panel-host exit status $?\"" panel-run
+                   ${host} --module-path ${GAUGE_MODULE_DIR} ${RUN_ARGS})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${RUN_TIMEOUT})
+  if(WIN32)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  endif()
+endfunction()

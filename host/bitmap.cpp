@@ -1,71 +1,125 @@
 #include "host/bitmap.h"
 
-#include <cstdlib>
-
 namespace host {
 namespace {
 
-std::uint32_t read_u32(std::span<const std::uint8_t> data, std::size_t at) {
-    return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
-           static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
-}
+// Every size and offset is worked out in 64 bits from the header's 32-bit
+// fields, so no field value can wrap a check around.
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
+    std::uint64_t size() const { return data_.size(); }
+    std::uint32_t u32(std::uint64_t at) const {
+        return static_cast<std::uint32_t>(data_[at]) | static_cast<std::uint32_t>(data_[at + 1]) << 8 |
+               static_cast<std::uint32_t>(data_[at + 2]) << 16 | static_cast<std::uint32_t>(data_[at + 3]) << 24;
+    }
+    std::int64_t s32(std::uint64_t at) const { return static_cast<std::int32_t>(u32(at)); }
+    std::uint16_t u16(std::uint64_t at) const { return static_cast<std::uint16_t>(data_[at] | data_[at + 1] << 8); }
+    std::uint8_t u8(std::uint64_t at) const { return data_[at]; }
 
-std::uint16_t read_u16(std::span<const std::uint8_t> data, std::size_t at) {
-    return static_cast<std::uint16_t>(data[at] | data[at + 1] << 8);
-}
+private:
+    std::span<const std::uint8_t> data_;
+};
 
-std::optional<Bitmap> fail(std::string* error, const char* reason) {
+std::optional<Bitmap> fail(std::string* error, const std::string& reason) {
     if (error != nullptr) *error = reason;
     return std::nullopt;
 }
 
+std::string bytes_text(std::uint64_t bytes) { return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes"); }
+
+constexpr std::uint64_t info_header_size = 40;  // BITMAPINFOHEADER; later versions are longer
+constexpr std::int64_t max_side = 16384;
+constexpr std::uint32_t uncompressed = 0, bit_fields = 3;
+
 }  // namespace
 
 std::optional<Bitmap> decode_dib(std::span<const std::uint8_t> data, std::string* error) {
-    constexpr std::size_t info_header_size = 40;
-    if (data.size() < info_header_size) return fail(error, "bitmap shorter than its header");
-    const std::uint32_t header_size = read_u32(data, 0);
-    if (header_size < info_header_size || header_size > data.size()) return fail(error, "bad bitmap header size");
-    const auto width = static_cast<std::int32_t>(read_u32(data, 4));
-    const auto raw_height = static_cast<std::int32_t>(read_u32(data, 8));
-    const std::uint16_t bits = read_u16(data, 14);
-    const std::uint32_t compression = read_u32(data, 16);
-    const std::uint32_t colours_used = read_u32(data, 32);
-    if (width <= 0 || raw_height == 0 || width > 16384 || std::abs(raw_height) > 16384)
-        return fail(error, "bitmap size out of range");
-    if (compression != 0 && !(compression == 3 && bits == 32)) return fail(error, "compressed bitmaps are not supported");
-    if (bits != 8 && bits != 24 && bits != 32) return fail(error, "only 8, 24 and 32-bit bitmaps are supported");
+    const Reader in(data);
+    const std::uint64_t size = in.size();
+    if (size < info_header_size)
+        return fail(error, "the resource is " + bytes_text(size) + ", shorter than a bitmap's 40-byte header");
+    const std::uint64_t header_size = in.u32(0);
+    if (header_size < info_header_size)
+        return fail(error, "header size " + std::to_string(header_size) +
+                               " is not that of a bitmap info header (40 bytes or more)");
+    if (header_size > size)
+        return fail(error, "the " + bytes_text(header_size) + " header runs past the end of the " +
+                               bytes_text(size) + " resource");
 
-    const bool bottom_up = raw_height > 0;
-    const int height = std::abs(raw_height);
-    std::size_t palette_entries = bits == 8 ? (colours_used != 0 ? colours_used : 256) : 0;
-    if (palette_entries > 256) return fail(error, "bitmap palette larger than 256 entries");
-    std::size_t palette_at = header_size + (compression == 3 ? 12 : 0);
-    std::size_t pixels_at = palette_at + 4 * palette_entries;
-    const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
-    if (pixels_at > data.size() || stride * static_cast<std::size_t>(height) > data.size() - pixels_at)
-        return fail(error, "bitmap pixel data truncated");
+    const std::int64_t width = in.s32(4);
+    const std::int64_t raw_height = in.s32(8);  // negative: rows top first
+    const std::uint16_t planes = in.u16(12);
+    const std::uint16_t bits = in.u16(14);
+    const std::uint32_t compression = in.u32(16);
+    const std::uint64_t colours_used = in.u32(32);
+
+    if (width < 1 || width > max_side)
+        return fail(error, "width " + std::to_string(width) + " is out of range (1 to " + std::to_string(max_side) + ")");
+    const std::int64_t height = raw_height < 0 ? -raw_height : raw_height;
+    if (height < 1 || height > max_side)
+        return fail(error, "height " + std::to_string(raw_height) + " is out of range (1 to " +
+                               std::to_string(max_side) + ", or -1 to -" + std::to_string(max_side) +
+                               " for rows stored top first)");
+    if (planes != 1) return fail(error, "the planes field is " + std::to_string(planes) + ", not 1");
+    if (bits != 8 && bits != 24 && bits != 32)
+        return fail(error, std::to_string(bits) + " bits per pixel is not supported (8, 24 and 32 are)");
+    if (compression != uncompressed && !(compression == bit_fields && bits == 32))
+        return fail(error, "compression " + std::to_string(compression) + " with " + std::to_string(bits) +
+                               " bits per pixel is not supported (uncompressed, or 32-bit bit fields)");
+
+    // Bit fields follow a 40-byte header as three masks; a longer header
+    // holds them itself. Only the usual 8-bit red, green and blue lanes are
+    // read.
+    std::uint64_t palette_at = header_size;
+    if (compression == bit_fields) {
+        const std::uint64_t masks_at = info_header_size;
+        if (header_size == info_header_size) palette_at += 12;
+        if (masks_at + 12 > size)
+            return fail(error, "the colour masks run past the end of the " + bytes_text(size) + " resource");
+        if (in.u32(masks_at) != 0x00FF0000u || in.u32(masks_at + 4) != 0x0000FF00u || in.u32(masks_at + 8) != 0x000000FFu)
+            return fail(error, "only the colour masks 0xFF0000, 0xFF00 and 0xFF are supported");
+    }
+
+    // An 8-bit bitmap's palette has colours_used entries, 256 when 0; deeper
+    // bitmaps may carry a colour table of colours_used entries that their
+    // pixels do not use, which the pixel rows follow.
+    const std::uint64_t palette_entries = bits == 8 && colours_used == 0 ? 256 : colours_used;
+    if (bits == 8 && palette_entries > 256)
+        return fail(error, "the palette has " + std::to_string(palette_entries) + " entries, more than 256");
+    const std::uint64_t pixels_at = palette_at + 4 * palette_entries;
+    if (pixels_at > size)
+        return fail(error, "the palette of " + std::to_string(palette_entries) + " entries (bytes " +
+                               std::to_string(palette_at) + " to " + std::to_string(pixels_at) +
+                               ") runs past the end of the " + bytes_text(size) + " resource");
+
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+    const auto rows = static_cast<std::uint64_t>(height);
+    if (stride * rows > size - pixels_at)
+        return fail(error, "the pixel rows are truncated: " + std::to_string(rows) + " rows of " + bytes_text(stride) +
+                               " from byte " + std::to_string(pixels_at) + " need " +
+                               bytes_text(pixels_at + stride * rows) + ", the resource has " + bytes_text(size));
 
     Bitmap bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    bitmap.pixels.resize(static_cast<std::size_t>(width) * height);
-    for (int row = 0; row < height; ++row) {
-        const std::size_t source_row = bottom_up ? static_cast<std::size_t>(height - 1 - row) : row;
-        const std::size_t line = pixels_at + source_row * stride;
-        std::uint32_t* out = &bitmap.pixels[static_cast<std::size_t>(row) * width];
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t b, g, r;
+    bitmap.width = static_cast<int>(width);
+    bitmap.height = static_cast<int>(height);
+    bitmap.pixels.resize(static_cast<std::size_t>(width * height));
+    const bool bottom_up = raw_height > 0;
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        const std::uint64_t line = pixels_at + (bottom_up ? rows - 1 - row : row) * stride;
+        std::uint32_t* out = &bitmap.pixels[static_cast<std::size_t>(row * static_cast<std::uint64_t>(width))];
+        for (std::uint64_t x = 0; x < static_cast<std::uint64_t>(width); ++x) {
+            std::uint64_t at = line + x * (bits / 8);
             if (bits == 8) {
-                std::size_t entry = data[line + x];
-                if (entry >= palette_entries) return fail(error, "bitmap pixel names a missing palette entry");
-                std::size_t at = palette_at + 4 * entry;
-                b = data[at], g = data[at + 1], r = data[at + 2];
-            } else {
-                std::size_t at = line + static_cast<std::size_t>(x) * (bits / 8);
-                b = data[at], g = data[at + 1], r = data[at + 2];
+                const std::uint64_t entry = in.u8(at);
+                if (entry >= palette_entries)
+                    return fail(error, "pixel (" + std::to_string(x) + ", " + std::to_string(row) +
+                                           ") names palette entry " + std::to_string(entry) + " of " +
+                                           std::to_string(palette_entries));
+                at = palette_at + 4 * entry;
             }
-            out[x] = static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
+            out[x] = static_cast<std::uint32_t>(in.u8(at + 2)) << 16 | static_cast<std::uint32_t>(in.u8(at + 1)) << 8 |
+                     in.u8(at);
         }
     }
     return bitmap;

@@ -18,9 +18,11 @@ struct Bitmap {
     std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// Decodes an uncompressed 8-bit palettised, 24-bit or 32-bit bitmap. Returns
-// nothing, with the reason in `error`, for anything truncated or unsupported;
-// every read stays inside `data`.
+// Decodes an uncompressed 8-bit palettised, 24-bit or 32-bit bitmap (32-bit
+// also with the usual red, green and blue bit fields), at most 16384 pixels
+// on a side. Returns nothing, with the reason in `error`, for a header field
+// out of range, anything truncated or anything unsupported; every size is
+// worked out in 64 bits and every read stays inside `data`.
 std::optional<Bitmap> decode_dib(std::span<const std::uint8_t> data, std::string* error = nullptr);
 
 }  // namespace host

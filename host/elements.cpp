@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "host/gauge_module.h"
 #include "host/hex_text.h"
@@ -12,8 +13,6 @@
 namespace host {
 namespace {
 
-constexpr std::size_t text_guard_bytes = 16;
-constexpr char text_guard_fill = static_cast<char>(0xCD);
 constexpr double pi = 3.14159265358979323846;
 
 const char* block_names[3] = {"x", "y", "rotation"};
@@ -96,25 +95,28 @@ void ElementEngine::install(Address first) {
             }
             case layout::element::needle:
                 load_bitmap(bitmap_id, index, "needle");
-                if (model_.version == 700) {
-                    // The host's angle for each entry of the nonlinearity table.
-                    Words table(element.word(layout::needle::nonlinearity));
-                    const Word count = element.word(layout::needle::nonlinearity_count);
-                    for (Word n = 0; n < count && !table.null(); ++n) {
-                        Words entry = table.offset(layout::nonlinearity::words * n);
-                        double dx = entry.signed_word(layout::nonlinearity::x) - element.signed_word(layout::element::x);
-                        double dy = entry.signed_word(layout::nonlinearity::y) - element.signed_word(layout::element::y);
-                        entry.set_double(layout::nonlinearity::angle, std::atan2(dy, dx) * 180.0 / pi);
-                    }
+                // The direction from the needle's position to each entry's
+                // point. The table was read and checked when the gauge was
+                // loaded; its angle words are left as the module declared them.
+                runtime.table_angles.clear();
+                for (const NonlinearityPoint& point : node.nonlinearity) {
+                    const double dx = static_cast<double>(point.x) - element.signed_word(layout::element::x);
+                    const double dy = static_cast<double>(point.y) - element.signed_word(layout::element::y);
+                    runtime.table_angles.push_back(std::atan2(dy, dx) * 180.0 / pi);
                 }
                 break;
             case layout::element::string: {
-                const Word max_characters = element.word(layout::string::max_characters);
-                runtime.text_capacity = static_cast<std::size_t>(std::min<Word>(max_characters, 4096)) + 1;
-                runtime.text_buffer = std::make_unique<char[]>(runtime.text_capacity + text_guard_bytes);
-                std::memset(runtime.text_buffer.get(), 0, runtime.text_capacity);
-                std::memset(runtime.text_buffer.get() + runtime.text_capacity, text_guard_fill, text_guard_bytes);
-                element.set_word(layout::string::buffer, address_of(runtime.text_buffer.get()));
+                const Word max_characters = std::min<Word>(element.word(layout::string::max_characters), 4096);
+                try {
+                    runtime.text_buffer = GuardedBuffer(
+                        static_cast<std::size_t>(max_characters) + 1,
+                        "the text buffer of " + name_of(index) + ", which holds " + std::to_string(max_characters) +
+                            " characters and the terminator");
+                } catch (const std::bad_alloc&) {
+                    caller_.fault(name_of(index) + ": the host could not allocate its text buffer");
+                    break;
+                }
+                element.set_word(layout::string::buffer, address_of(runtime.text_buffer.data()));
                 break;
             }
             case layout::element::icon: {
@@ -184,24 +186,21 @@ void ElementEngine::update_needle(unsigned index) {
     }
     runtime.result = value;
     if (!value) return;
-    const bool has_table = v700 && element.word(layout::needle::nonlinearity) != 0 &&
-                           element.word(layout::needle::nonlinearity_count) != 0;
-    runtime.needle_angle = has_table ? nonlinear_angle(index, *value) : *value;
+    runtime.needle_angle = runtime.table_angles.empty() ? *value : nonlinear_angle(index, *value);
 }
 
 // The direction, in degrees clockwise from the gauge's x axis, from the
 // needle's position towards the point the table gives for `value`: between
 // two entries by their angles, clamped to the first and last entry.
 double ElementEngine::nonlinear_angle(unsigned index, double value) const {
-    Words element(model_.elements[index].address);
-    Words table(element.word(layout::needle::nonlinearity));
-    const Word count = element.word(layout::needle::nonlinearity_count);
-    auto entry = [&](Word n) { return table.offset(layout::nonlinearity::words * n); };
-    auto angle = [&](Word n) { return entry(n).double_at(layout::nonlinearity::angle); };
-    auto entry_value = [&](Word n) { return entry(n).double_at(layout::nonlinearity::value); };
+    const std::vector<NonlinearityPoint>& table = model_.elements[index].nonlinearity;
+    const std::vector<double>& angles = runtime_[index].table_angles;
+    const std::size_t count = std::min(table.size(), angles.size());
+    auto angle = [&](std::size_t n) { return angles[n]; };
+    auto entry_value = [&](std::size_t n) { return table[n].value; };
     if (std::isnan(value)) return angle(0);
     if (value <= entry_value(0)) return angle(0);
-    for (Word n = 1; n < count; ++n) {
+    for (std::size_t n = 1; n < count; ++n) {
         if (value <= entry_value(n)) {
             const double low = entry_value(n - 1), high = entry_value(n);
             const double t = high > low ? (value - low) / (high - low) : 1.0;
@@ -220,7 +219,7 @@ void ElementEngine::update_string(unsigned index) {
         caller_.fault(name_of(index) + " was updated before element_list_install gave it a text buffer");
         return;
     }
-    element.set_word(layout::string::buffer, address_of(runtime.text_buffer.get()));
+    element.set_word(layout::string::buffer, address_of(runtime.text_buffer.data()));
     const bool v700 = model_.version == 700;
     const Address callback = element.word(v700 ? layout::string::callback_700 : layout::string::callback_610);
     if (callback == 0) {
@@ -234,16 +233,10 @@ void ElementEngine::update_string(unsigned index) {
         push_double(Words(element.address_of(layout::string::source_1)).double_at(layout::variable::value), arguments);
         runtime.result = call_double(index, "string callback", callback, arguments);
     }
-    const char* buffer = runtime.text_buffer.get();
-    for (std::size_t n = 0; n < text_guard_bytes; ++n) {
-        if (buffer[runtime.text_capacity + n] != text_guard_fill) {
-            caller_.fault(name_of(index) + " string callback wrote past its " +
-                          std::to_string(runtime.text_capacity - 1) + " characters and terminator");
-            std::memset(runtime.text_buffer.get() + runtime.text_capacity, text_guard_fill, text_guard_bytes);
-            break;
-        }
-    }
-    runtime.text = std::string(buffer, strnlen(buffer, runtime.text_capacity));
+    // A callback that writes past the buffer's end faults on the guard page
+    // after it, before it reaches anything else.
+    const char* buffer = runtime.text_buffer.data();
+    runtime.text = std::string(buffer, strnlen(buffer, runtime.text_buffer.size()));
 }
 
 void ElementEngine::update_icon(unsigned index) {

@@ -12,6 +12,7 @@
 #include "host/bitmap.h"
 #include "host/gauge_model.h"
 #include "host/gauge_state.h"
+#include "host/guarded_buffers.h"
 #include "host/module_caller.h"
 #include "host/simulation_variables.h"
 
@@ -44,9 +45,12 @@ public:
 
 private:
     struct Runtime {
-        std::unique_ptr<Word[]> image;           // static images
-        std::unique_ptr<char[]> text_buffer;     // strings: max characters + 1, then a guard
-        std::size_t text_capacity = 0;
+        std::unique_ptr<Word[]> image;  // static images
+        GuardedBuffer text_buffer;      // strings: max characters + 1, then a guard page
+        // Version 700 needles: the host's angle for each nonlinearity entry,
+        // kept here rather than in the module's table, whose real length
+        // the host cannot know.
+        std::vector<double> table_angles;
         std::optional<double> result;
         std::optional<double> needle_angle;
         std::optional<double> sprite[3];

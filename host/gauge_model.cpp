@@ -1,7 +1,9 @@
 #include "host/gauge_model.h"
 
+#include <cmath>
 #include <set>
 
+#include "host/gauge_state.h"
 #include "host/host_error.h"
 #include "host/hex_text.h"
 #include "host/layout.h"
@@ -13,7 +15,25 @@ namespace {
 constexpr std::size_t max_list_entries = 4096;
 constexpr std::size_t max_mouse_records = 4096;
 
-void walk(GaugeModel& model, Address element, unsigned depth, int parent, std::set<Address>& seen) {
+// Every element record holds host words (the previous position and element,
+// an image record, a text buffer, current source variables), so the whole
+// record must be writable: a record declared const sits in read-only memory.
+void check_writable(const ElementNode& node, const std::string& name, Word version, const MemoryMap& memory) {
+    const unsigned words = layout::record_words(node.kind, version);
+    switch (memory.access(node.address, 4 * words)) {
+        case MemoryAccess::read_write: return;
+        case MemoryAccess::read:
+            throw HostError(name + " at " + hex_address(node.address) +
+                            " lies in read-only memory, but the host writes the host words of its record: "
+                            "the module must declare it as writable data, not const");
+        case MemoryAccess::none:
+            throw HostError(name + " at " + hex_address(node.address) + ": its record of " + std::to_string(words) +
+                            " words runs into memory that cannot be read");
+    }
+}
+
+void walk(GaugeModel& model, Address element, unsigned depth, int parent, std::set<Address>& seen,
+          const MemoryMap& memory) {
     if (!seen.insert(element).second)
         throw HostError("element at " + hex_address(element) + " is named in more than one element list");
     Words record(element);
@@ -23,16 +43,24 @@ void walk(GaugeModel& model, Address element, unsigned depth, int parent, std::s
     node.depth = depth;
     node.parent = parent;
     node.failures = read_failure_list(record.word(layout::element::failures));
+    const std::string number = "element " + std::to_string(model.elements.size() + 1);
     if (layout::record_words(node.kind, model.version) == 0 ||
         (node.kind == layout::element::icon && model.version != 700) ||
         (node.kind == layout::element::sprite && model.version != 610))
-        throw HostError("element " + std::to_string(model.elements.size() + 1) + " at " + hex_address(element) +
-                        " has kind " + std::to_string(node.kind) + ", which a version " +
-                        std::to_string(model.version) + " gauge cannot declare");
+        throw HostError(number + " at " + hex_address(element) + " has kind " + std::to_string(node.kind) +
+                        ", which a version " + std::to_string(model.version) + " gauge cannot declare");
+    const std::string name = number + " (" + kind_name(node.kind) + ")";
+    check_writable(node, name, model.version, memory);
+    // Version 610 needles have no table: their words 28 and 29 are not read.
+    if (node.kind == layout::element::needle && model.version == 700) {
+        const Address table = record.word(layout::needle::nonlinearity);
+        const Word count = record.word(layout::needle::nonlinearity_count);
+        if (table != 0 && count != 0) node.nonlinearity = read_nonlinearity_table(table, count, name, memory);
+    }
     const int index = static_cast<int>(model.elements.size());
     model.elements.push_back(std::move(node));
     for (Address next : read_pointer_list(record.word(layout::element::next_elements), "next-element list"))
-        walk(model, next, depth + 1, index, seen);
+        walk(model, next, depth + 1, index, seen, memory);
 }
 
 }  // namespace
@@ -65,6 +93,40 @@ std::vector<FailureEntry> read_failure_list(Address list) {
         entries.push_back({key, record.word(layout::failure::action)});
     }
     return entries;
+}
+
+std::vector<NonlinearityPoint> read_nonlinearity_table(Address table, Word count, const std::string& owner,
+                                                       const MemoryMap& memory) {
+    if (count > max_nonlinearity_entries)
+        throw HostError(owner + " declares " + std::to_string(count) + " nonlinearity entries; a table holds at most " +
+                        std::to_string(max_nonlinearity_entries));
+    const std::size_t bytes = 4 * layout::nonlinearity::words * static_cast<std::size_t>(count);
+    if (memory.access(table, bytes) == MemoryAccess::none)
+        throw HostError(owner + ": its nonlinearity table of " + std::to_string(count) + " entries at " +
+                        hex_address(table) + " runs into memory that cannot be read" +
+                        (count > 1 ? " (is the table as long as word 29 says?)" : ""));
+    std::vector<NonlinearityPoint> points;
+    points.reserve(count);
+    for (Word n = 0; n < count; ++n) {
+        Words entry(table + 4 * layout::nonlinearity::words * n);
+        NonlinearityPoint point;
+        point.x = entry.signed_word(layout::nonlinearity::x);
+        point.y = entry.signed_word(layout::nonlinearity::y);
+        point.value = entry.double_at(layout::nonlinearity::value);
+        const std::string entry_name = owner + ": nonlinearity entry " + std::to_string(n + 1);
+        if (!std::isfinite(point.value))
+            throw HostError(entry_name + " of " + std::to_string(count) + " has value " + format_number(point.value) +
+                            "; the entries hold finite values in increasing order");
+        // Entries are listed in increasing value; one that goes back is most
+        // likely not part of the table at all.
+        if (n > 0 && point.value < points.back().value)
+            throw HostError(entry_name + " has value " + format_number(point.value) + ", less than entry " +
+                            std::to_string(n) + "'s " + format_number(points.back().value) +
+                            "; the entries must be in increasing value (does the table have the " +
+                            std::to_string(count) + " entries word 29 declares?)");
+        points.push_back(point);
+    }
+    return points;
 }
 
 std::vector<MouseRecord> read_mouse_list(Address list) {
@@ -126,7 +188,8 @@ GaugeModel GaugeModel::read(Address header) {
     std::vector<Address> roots = read_pointer_list(words.word(layout::header::element_list), "element list");
     if (roots.empty()) throw HostError("gauge \"" + model.name + "\" has an empty element list");
     std::set<Address> seen;
-    for (Address root : roots) walk(model, root, 0, -1, seen);
+    const MemoryMap memory = MemoryMap::of_process();
+    for (Address root : roots) walk(model, root, 0, -1, seen, memory);
     return model;
 }
 

@@ -1,12 +1,15 @@
 // The shape of a module's gauge as the host finds it by walking the records:
-// the gauge table, the element tree, failure lists and mouse lists, each to
-// its end marker.
+// the gauge table, the element tree, failure lists, nonlinearity tables and
+// mouse lists, each to its end marker or its declared length. Reading the
+// gauge also checks that the host can do what it must with the records: write
+// the host words of every element, and read every entry of every table.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "host/abi.h"
+#include "host/module_memory.h"
 #include "host/words.h"
 
 namespace host {
@@ -16,12 +19,21 @@ struct FailureEntry {
     Word action = 0;
 };
 
+// A NonlinearityEntry as declared: its point on the gauge and its value.
+struct NonlinearityPoint {
+    std::int32_t x = 0, y = 0;
+    double value = 0.0;
+};
+
 struct ElementNode {
     Address address = 0;
     Word kind = 0;
     unsigned depth = 0;  // 0 for the root of the element list
     int parent = -1;     // index in GaugeModel::elements, or -1
     std::vector<FailureEntry> failures;
+    // A version 700 needle's nonlinearity table, read at load; empty for a
+    // needle without one.
+    std::vector<NonlinearityPoint> nonlinearity;
 };
 
 struct MouseRecord {
@@ -44,6 +56,16 @@ std::vector<Address> read_pointer_list(Address list, const char* what);
 // Records of a failure list, up to the first record whose key is 0.
 std::vector<FailureEntry> read_failure_list(Address list);
 
+// Longest nonlinearity table a needle may declare.
+constexpr Word max_nonlinearity_entries = 4096;
+
+// The `count` entries of the nonlinearity table at `table`. Throws HostError,
+// naming `owner`, when the count is beyond max_nonlinearity_entries, when the
+// table runs into memory that cannot be read, or when the values are not in
+// increasing order (what a count larger than the table usually shows).
+std::vector<NonlinearityPoint> read_nonlinearity_table(Address table, Word count, const std::string& owner,
+                                                       const MemoryMap& memory);
+
 // Records of a mouse rectangle list, up to the first record of type 0,
 // with each record's enclosing parent.
 std::vector<MouseRecord> read_mouse_list(Address list);
@@ -54,6 +76,8 @@ struct GaugeModel {
     std::string name;
     std::vector<ElementNode> elements;  // depth first: an element, then each of its next-element list's subtrees
 
+    // Walks the gauge at `header`; throws HostError for a record the host
+    // cannot walk, write or read as it must.
     static GaugeModel read(Address header);
 
     // The elements of the subtree under the element at `root`, depth first.

@@ -6,6 +6,7 @@
 #include "host/host_error.h"
 #include "host/hex_text.h"
 #include "host/layout.h"
+#include "host/module_memory.h"
 #include "host/words.h"
 #include "platform/windows_api.h"
 
@@ -47,6 +48,12 @@ GaugeModule::GaugeModule(const std::string& path) : path_(path) {
         if (import_key != layout::import_table::key_value)
             throw HostError(path + " is not a gauge module this host can drive: ImportTable word 0 is " +
                             hex_word(import_key) + ", expected 0xF");
+        // The host writes the address of its service table into word 1.
+        if (MemoryMap::of_process().access(import_table_, 4 * (layout::import_table::services + 1)) !=
+            MemoryAccess::read_write)
+            throw HostError(path + ": ImportTable at " + hex_address(import_table_) +
+                            " lies in read-only memory, but the host writes the address of its service table "
+                            "into word 1: the module must declare it as writable data, not const");
         gauge_table_ = read_pointer_list(Words(linkage_).address_of(layout::linkage::gauge_table), "gauge table");
         if (gauge_table_.empty()) throw HostError(path + " declares no gauge: its gauge table is empty");
     } catch (...) {

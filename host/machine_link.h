@@ -1,7 +1,9 @@
 // The host's hold on the machine its modules run on. In the Linux build that
 // is the simulated machine: its clock follows the panel's updates, and a
-// module's ExitProcess comes back to the host. In the Windows build the
-// machine is real: the clock is its own and these do nothing.
+// module's ExitProcess and C runtime exit come back to the host. In the
+// Windows build the machine is real: the clock is its own, and a module's
+// imports of ExitProcess, exit, _exit, _Exit and abort are pointed at the
+// host when it is attached.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +12,11 @@ namespace host::machine {
 
 std::uint64_t clock_ns();
 void set_clock_ns(std::uint64_t now);
-// `handler` is called with the exit code when a module calls ExitProcess; it
-// must not return.
-void on_process_exit(void (*handler)(unsigned code));
+// `handler` is called with the function's name and the exit code when a
+// module ends the process; it must not return.
+void on_process_exit(void (*handler)(const char* function, unsigned code));
+// Makes a loaded module's process exits reach the handler (Windows build;
+// the simulated machine does so for every module).
+void attach_module(void* module_handle);
 
 }  // namespace host::machine

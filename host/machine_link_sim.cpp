@@ -8,6 +8,10 @@ std::uint64_t clock_ns() { return winsim::Machine::instance().clock_ns(); }
 
 void set_clock_ns(std::uint64_t now) { winsim::Machine::instance().set_clock_ns(now); }
 
-void on_process_exit(void (*handler)(unsigned code)) { winsim::Machine::instance().set_exit_handler(handler); }
+void on_process_exit(void (*handler)(const char* function, unsigned code)) {
+    winsim::Machine::instance().set_exit_handler(handler);
+}
+
+void attach_module(void*) {}
 
 }  // namespace host::machine

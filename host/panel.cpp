@@ -3,51 +3,31 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/call_guard.h"
+#include "host/call_watchdog.h"
 #include "host/host_error.h"
 #include "host/hex_text.h"
 #include "host/layout.h"
 #include "host/machine_link.h"
 #include "host/message_pump.h"
+#include "host/processor_fault.h"
 #include "host/words.h"
 
 namespace host {
 namespace {
 
-// A call into the module that an unserved service can leave: the service
-// jumps back here past the module's frames, never past the host's.
-struct CallGuard {
-    void* jump[5];
-    CallGuard* outer;
-};
-
-thread_local CallGuard* innermost_guard = nullptr;
-
-// Runs `body`, which calls into the module, so that an unserved service can
-// leave it. Returns false when it was left that way.
-template <class Body>
-bool run_guarded(Body&& body) {
-    CallGuard guard;
-    guard.outer = innermost_guard;
-    innermost_guard = &guard;
-    if (__builtin_setjmp(guard.jump) != 0) {
-        innermost_guard = guard.outer;
-        return false;
-    }
-    body();
-    innermost_guard = guard.outer;
-    return true;
-}
-
-// ExitProcess from a module ends the module call, not the host: the fault is
-// reported and the call is left as an unserved service leaves it.
-void module_process_exit(unsigned code) {
-    if (auto* panel = dynamic_cast<Panel*>(ActiveHandler::current()))
-        panel->fault("the module ended the process with ExitProcess(" + std::to_string(code) + ")");
-    if (innermost_guard == nullptr) {
-        std::fprintf(stderr, "panel-host: ExitProcess(%u) called outside a gauge call\n", code);
+// A module that ends the process (ExitProcess, or the C runtime's exit,
+// _exit and _Exit) ends only the module call: the fault names the function
+// and the code, and the call is left at its guard like any abandoned call.
+void module_ended_process(const char* function, unsigned code) {
+    if (!inside_guarded_call()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "panel-host: %s(%u) called outside a gauge call\n", function, code);
         std::exit(static_cast<int>(code));
     }
-    __builtin_longjmp(innermost_guard->jump, 1);
+    if (auto* panel = dynamic_cast<Panel*>(ActiveHandler::current()))
+        panel->fault(std::string("the module ended the process with ") + function + "(" + std::to_string(code) + ")");
+    leave_guarded_call();
 }
 
 const char* routine_name(unsigned header_word) {
@@ -69,7 +49,8 @@ Panel::Panel(const std::string& module_path, PanelOptions options)
     // into a panel that has gone.
     module_.bind_services(ServiceTable::shared().address());
     clock_base_ns_ = machine::clock_ns();
-    machine::on_process_exit(module_process_exit);
+    machine::on_process_exit(module_ended_process);
+    machine::attach_module(module_.handle());
 }
 
 Panel::~Panel() {
@@ -79,27 +60,56 @@ Panel::~Panel() {
 std::optional<CallOutcome> Panel::call(const std::string& what, Address function, std::span<const Word> arguments,
                                        Returns returns) {
     if (function == 0) return std::nullopt;
+    if (module_fault_) {
+        // The rest of the command that met the fault goes without the
+        // module; once the fault is reported, asking for a call is an error.
+        if (!module_fault_taken_) return std::nullopt;
+        throw HostError("the module faulted (" + *module_fault_ + "), so the host calls it no more; `load` it anew");
+    }
     ActiveHandler active(*this);
+    WatchedCall watched(what.c_str());
     CallOutcome outcome;
-    if (!run_guarded([&] { outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns); })) {
-        fault(what + " was abandoned");
+    ProcessorFault processor_fault;
+    const CallEnd end = run_guarded(
+        what.c_str(), [&] { outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns); },
+        &processor_fault);
+    if (end == CallEnd::faulted) {
+        module_faulted(what + " faulted: " + describe(processor_fault));
+        return std::nullopt;
+    }
+    if (end == CallEnd::left) {
+        // A call left because the module faulted deeper down says no more.
+        if (!module_fault_) fault(what + " was abandoned");
         return std::nullopt;
     }
     const int expected = static_cast<int>(4 * arguments.size());
     if (outcome.popped_bytes != expected)
-        fault(what + " at " + hex_address(function) + " removed " + std::to_string(outcome.popped_bytes) +
+        fault(what + " at " + code_location(function) + " removed " + std::to_string(outcome.popped_bytes) +
               " bytes of arguments from the stack instead of " + std::to_string(expected) +
               ": it must be a stdcall function taking " + std::to_string(arguments.size()) + " 32-bit words");
+    if (outcome.clobbered_registers != 0)
+        fault(what + " at " + code_location(function) + " did not preserve " +
+              register_names(outcome.clobbered_registers) +
+              ", which a stdcall function must return as it found them (callee-saved); the host restored them");
     return outcome;
+}
+
+void Panel::module_faulted(std::string message) {
+    if (!module_fault_) module_fault_ = message;
+    fault(std::move(message));
 }
 
 void Panel::unserved_service(unsigned slot) {
     fault("the module called host service slot " + std::to_string(slot) + ", which this host does not serve");
-    if (innermost_guard == nullptr) {
-        std::fprintf(stderr, "panel-host: unserved host service slot %u called outside a gauge call\n", slot);
-        std::abort();
+    leave_guarded_call();
+}
+
+void Panel::service_failed(const char* service, const char* error) noexcept {
+    try {
+        fault(std::string("host service ") + service + " failed: " + error);
+    } catch (...) {
+        // Out of memory even for the message: the call is left all the same.
     }
-    __builtin_longjmp(innermost_guard->jump, 1);
 }
 
 void Panel::fault(std::string message) { faults_.push_back(std::move(message)); }
@@ -124,6 +134,7 @@ void Panel::warn(std::string message) {
 }
 
 std::vector<std::string> Panel::take_faults() {
+    if (module_fault_) module_fault_taken_ = true;
     std::vector<std::string> faults;
     faults.swap(faults_);
     return faults;
@@ -200,14 +211,29 @@ void Panel::update() {
     ++updates_;
     // Between updates the panel thread delivers what its windows were sent;
     // module window procedures may call host services meanwhile.
+    if (module_fault_) return;
+    static const char* const message_loop = "a window procedure called from the message loop";
     ActiveHandler active(*this);
-    if (!run_guarded([] { pump_messages(); })) fault("a window procedure called from the message loop was abandoned");
+    WatchedCall watched(message_loop);
+    ProcessorFault processor_fault;
+    switch (run_guarded(message_loop, [] { pump_messages(); }, &processor_fault)) {
+        case CallEnd::returned: break;
+        case CallEnd::faulted:
+            module_faulted(std::string(message_loop) + " faulted: " + describe(processor_fault));
+            break;
+        case CallEnd::left:
+            if (!module_fault_) fault(std::string(message_loop) + " was abandoned");
+            break;
+    }
 }
 
 void Panel::stop() {
     if (!started_) return;
-    send_gauge_message(12, 0);
-    call_routine(layout::header::kill, {});
+    // A module that faulted is not called again, not even to end.
+    if (!module_fault_) {
+        send_gauge_message(12, 0);
+        call_routine(layout::header::kill, {});
+    }
     if (model_.version == 700) mouse_.remove();
     started_ = false;
     stopped_ = true;

@@ -78,6 +78,11 @@ public:
     // Faults found since the last call: module behaviour the host refused or
     // could not go along with. Warnings are kept in the state.
     std::vector<std::string> take_faults();
+    // The processor fault (or abort) that ended a module call, if one did:
+    // the module is not called again. The rest of the operation that met it
+    // goes on without the module; once take_faults() has passed it on, a
+    // call is refused with a HostError.
+    const std::optional<std::string>& module_fault() const { return module_fault_; }
     // Notes made since the last call, each made once for the gauge.
     std::vector<std::string> take_notes();
     // What the host's service in `slot` returns from now on (0 by default).
@@ -107,8 +112,11 @@ public:
     Word initialize_var(Address variable) override;
     Word lookup_var(Address variable) override;
     [[noreturn]] void unserved_service(unsigned slot) override;
+    void service_failed(const char* service, const char* error) noexcept override;
+    bool module_call_abandoned() const noexcept override { return module_fault_.has_value(); }
 
 private:
+    void module_faulted(std::string message);
     Word served(unsigned slot, const char* service, std::initializer_list<Word> arguments);
     bool send_gauge_message(std::int32_t message, Word extra);
     void refuse_after_stop(const char* what) const;
@@ -124,6 +132,8 @@ private:
     std::deque<ServiceCall> service_log_;
     std::vector<KeyEvent> key_events_;
     std::vector<std::string> faults_;
+    std::optional<std::string> module_fault_;
+    bool module_fault_taken_ = false;
     std::vector<std::string> warnings_;
     std::vector<std::string> note_keys_;
     std::vector<std::string> notes_;

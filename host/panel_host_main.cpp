@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host/call_watchdog.h"
+#include "host/fault_trap.h"
 #include "host/host_error.h"
 #include "host/render/picture_series.h"
 #include "host/script/junit_report.h"
@@ -20,7 +22,7 @@ namespace {
 
 void usage(std::ostream& out) {
     out << "usage: panel-host [--module-path DIR]... [--rate N] [--pictures DIR] [--junit FILE]\n"
-           "                  [-e COMMANDS]... [SCRIPT|-]...\n"
+           "                  [--call-limit SECONDS] [-e COMMANDS]... [SCRIPT|-]...\n"
            "Runs panel scripts against gauge modules. Each script (or -e text, whose\n"
            "commands may be separated by ';') drives one gauge of its own.\n"
            "  -m, --module-path DIR  folder where `load` looks for modules (repeatable)\n"
@@ -32,6 +34,10 @@ void usage(std::ostream& out) {
            "                         DIR/<gauge>-contact-sheet.png with all of a gauge's\n"
            "                         pictures in order (Linux build only)\n"
            "  -j, --junit FILE       write every script's checks to FILE as JUnit XML\n"
+           "      --call-limit SECONDS  the longest a module call may run: one that runs\n"
+           "                         longer is a hang, reported with the call and the script\n"
+           "                         line, and panel-host stops at once with status 2\n"
+           "                         (default 10; 0 sets no limit)\n"
            "      --commands-markdown print the script commands as a Markdown table\n"
            "  -h, --help             show this help and the script commands\n"
            "Exit status: 0 all checks passed, 1 a check failed, 2 an error stopped a script,\n"
@@ -78,6 +84,9 @@ std::string script_file_problem(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // From the start, so that even a fault of the host itself is reported
+    // (and, under Wine, no debugger starts).
+    host::ensure_fault_trap();
     host::ScriptOptions options;
     std::vector<Job> jobs;
     std::string pictures_folder;
@@ -111,6 +120,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.updates_per_second = static_cast<unsigned>(parsed);
+        } else if (argument == "--call-limit") {
+            const std::string limit = value();
+            char* end = nullptr;
+            const double seconds = std::strtod(limit.c_str(), &end);
+            if (end == limit.c_str() || *end != '\0' || !(seconds >= 0 && seconds <= 86400)) {
+                std::cerr << "panel-host: --call-limit takes seconds from 0 (no limit) to 86400\n";
+                return 2;
+            }
+            host::CallWatchdog::instance().set_limit(seconds);
         } else if (argument == "-p" || argument == "--pictures") {
             pictures_folder = value();
         } else if (argument == "-e" || argument == "--execute") {

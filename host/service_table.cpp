@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <utility>
+
+#include "host/call_guard.h"
 
 namespace host {
 namespace {
@@ -17,31 +20,66 @@ ServiceHandler& handler() {
     return *active_handler;
 }
 
-Word HOST_STDCALL element_list_query(Address first) { return handler().element_list_query(first); }
+// Runs a service for the module: an exception the host throws ends here
+// and ends the module call, as does a module that faulted meanwhile.
+template <class Run>
+Word serve(const char* service, Run&& run) {
+    ServiceHandler& target = handler();
+    Word result = 0;
+    bool failed = false;
+    try {
+        result = run(target);
+    } catch (const std::exception& error) {
+        target.service_failed(service, error.what());
+        failed = true;
+    } catch (...) {
+        target.service_failed(service, "an exception that is no std::exception");
+        failed = true;
+    }
+    // Left outside the handlers: the exception is over by now.
+    if (failed || target.module_call_abandoned()) leave_guarded_call();
+    return result;
+}
+
+Word HOST_STDCALL element_list_query(Address first) {
+    return serve("element_list_query", [&](ServiceHandler& h) { return h.element_list_query(first); });
+}
 Word HOST_STDCALL element_list_install(Address first, Word word) {
-    return handler().element_list_install(first, word);
+    return serve("element_list_install", [&](ServiceHandler& h) { return h.element_list_install(first, word); });
 }
-Word HOST_STDCALL element_list_initialize(Address first) { return handler().element_list_initialize(first); }
-Word HOST_STDCALL element_list_update(Address first) { return handler().element_list_update(first); }
+Word HOST_STDCALL element_list_initialize(Address first) {
+    return serve("element_list_initialize", [&](ServiceHandler& h) { return h.element_list_initialize(first); });
+}
+Word HOST_STDCALL element_list_update(Address first) {
+    return serve("element_list_update", [&](ServiceHandler& h) { return h.element_list_update(first); });
+}
 Word HOST_STDCALL element_list_generate(Address first, Word word) {
-    return handler().element_list_generate(first, word);
+    return serve("element_list_generate", [&](ServiceHandler& h) { return h.element_list_generate(first, word); });
 }
-Word HOST_STDCALL element_list_plot(Address first) { return handler().element_list_plot(first); }
-Word HOST_STDCALL element_list_kill(Address first) { return handler().element_list_kill(first); }
+Word HOST_STDCALL element_list_plot(Address first) {
+    return serve("element_list_plot", [&](ServiceHandler& h) { return h.element_list_plot(first); });
+}
+Word HOST_STDCALL element_list_kill(Address first) {
+    return serve("element_list_kill", [&](ServiceHandler& h) { return h.element_list_kill(first); });
+}
 Word HOST_STDCALL mouse_list_install(Address list, Address gauge, Address size) {
-    return handler().mouse_list_install(list, gauge, size);
+    return serve("mouse_list_install", [&](ServiceHandler& h) { return h.mouse_list_install(list, gauge, size); });
 }
 Word HOST_STDCALL mouse_list_register(Address list, Address gauge) {
-    return handler().mouse_list_register(list, gauge);
+    return serve("mouse_list_register", [&](ServiceHandler& h) { return h.mouse_list_register(list, gauge); });
 }
 Word HOST_STDCALL mouse_list_unregister(Address list, Address gauge) {
-    return handler().mouse_list_unregister(list, gauge);
+    return serve("mouse_list_unregister", [&](ServiceHandler& h) { return h.mouse_list_unregister(list, gauge); });
 }
 Word HOST_STDCALL trigger_key_event(Word event_id, Word value) {
-    return handler().trigger_key_event(event_id, value);
+    return serve("trigger_key_event", [&](ServiceHandler& h) { return h.trigger_key_event(event_id, value); });
 }
-Word HOST_STDCALL initialize_var(Address variable) { return handler().initialize_var(variable); }
-Word HOST_STDCALL lookup_var(Address variable) { return handler().lookup_var(variable); }
+Word HOST_STDCALL initialize_var(Address variable) {
+    return serve("initialize_var", [&](ServiceHandler& h) { return h.initialize_var(variable); });
+}
+Word HOST_STDCALL lookup_var(Address variable) {
+    return serve("lookup_var", [&](ServiceHandler& h) { return h.lookup_var(variable); });
+}
 
 // Unknown argument count: this never returns to the module.
 template <unsigned Slot>

@@ -2,6 +2,12 @@
 // carries no context, so its functions forward to the handler of the gauge
 // call in progress on this thread (see ActiveHandler). Slots the host does not
 // serve lead to ServiceHandler::unserved_service, which must not return.
+//
+// No exception leaves a service into the module: the stdcall thunk and the
+// module's frames cannot be unwound. A service that throws is reported to
+// ServiceHandler::service_failed and the module call is left at its guard
+// (call_guard.h); so is a call whose module faulted inside a call the
+// service made, which must not resume.
 #pragma once
 
 #include <array>
@@ -35,6 +41,11 @@ public:
     virtual Word lookup_var(Address variable) = 0;
     // Called for a slot the host does not serve; leaves the module call.
     [[noreturn]] virtual void unserved_service(unsigned slot) = 0;
+    // A service threw `error`; the module call it served is left after this.
+    virtual void service_failed(const char* service, const char* error) noexcept = 0;
+    // Asked after every service: true when the module call must not resume,
+    // as when the module faulted in a call the service made.
+    virtual bool module_call_abandoned() const noexcept { return false; }
 };
 
 class ServiceTable {

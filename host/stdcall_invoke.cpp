@@ -1,23 +1,143 @@
 #include "host/stdcall_invoke.h"
 
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace host {
 namespace {
 
-// Laid out for the assembly below; offsets are fixed.
+// Laid out for the thunk below; offsets are fixed.
 struct InvokeBlock {
-    const void* function;    // 0
-    const Word* arguments;   // 4
-    Word count;              // 8
-    Word eax;                // 12
-    Word edx;                // 16
-    Word popped;             // 20
-    Word returns_double;     // 24
-    double value;            // 28
+    const void* function;   // 0
+    const Word* arguments;  // 4
+    Word count;             // 8
+    Word eax;               // 12
+    Word edx;               // 16
+    Word popped;            // 20
+    Word returns_double;    // 24
+    double value;           // 28
+    Word saved_esp;         // 36: the thunk's stack pointer at entry (its return address)
+    Word saved_ebx;         // 40
+    Word saved_esi;         // 44
+    Word saved_edi;         // 48
+    Word saved_ebp;         // 52
+    Word self;              // 56: the block's own address, to know it again
+    Word clobbered;         // 60: callee-saved registers the callee changed
+    Word arguments_esp;     // 64: the stack pointer at the call
 } __attribute__((packed));
 
+static_assert(offsetof(InvokeBlock, value) == 28 && offsetof(InvokeBlock, saved_esp) == 36 &&
+              offsetof(InvokeBlock, self) == 56 && offsetof(InvokeBlock, arguments_esp) == 64);
+
 }  // namespace
+}  // namespace host
+
+// host_invoke_thunk(InvokeBlock*), cdecl. The host's ebx, esi, edi, ebp and
+// stack pointer are kept in the block, not in registers or on the stack the
+// callee may damage. Before the call each callee-saved register holds the
+// block's address (ebp as it is, ebx, esi and edi each xor a constant of its
+// own); after it, the address is the value two of them still agree on, and
+// any register that disagrees is one the callee did not preserve. A callee
+// that changed them all leaves the block unknown: host_invoke_thunk_lost
+// raises an illegal instruction, which the fault trap reports as that.
+asm(R"(
+    .text
+    .globl host_invoke_thunk
+    .globl host_invoke_thunk_lost
+host_invoke_thunk:
+    movl 4(%esp), %eax
+    movl %ebx, 40(%eax)
+    movl %esi, 44(%eax)
+    movl %edi, 48(%eax)
+    movl %ebp, 52(%eax)
+    movl %esp, 36(%eax)
+    movl %eax, 56(%eax)
+    subl $256, %esp
+    movl 8(%eax), %ecx
+    leal 0(,%ecx,4), %edx
+    subl %edx, %esp
+    andl $-16, %esp
+    movl %esp, %edi
+    movl 4(%eax), %esi
+    cld
+    rep movsl
+    movl %esp, 64(%eax)
+    movl %eax, %ebp
+    movl %eax, %ebx
+    xorl $0x5A5A5A5A, %ebx
+    movl %eax, %esi
+    xorl $0x3C3C3C3C, %esi
+    movl %eax, %edi
+    xorl $0x69696969, %edi
+    call *0(%eax)
+    movd %eax, %xmm0
+    movd %edx, %xmm1
+    xorl $0x5A5A5A5A, %ebx
+    xorl $0x3C3C3C3C, %esi
+    xorl $0x69696969, %edi
+    movl %ebp, %ecx
+    cmpl %ebp, %ebx
+    je 3f
+    cmpl %ebp, %esi
+    je 3f
+    cmpl %ebp, %edi
+    je 3f
+    movl %ebx, %ecx
+    cmpl %ebx, %esi
+    je 3f
+    cmpl %ebx, %edi
+    je 3f
+    movl %esi, %ecx
+    cmpl %esi, %edi
+    je 3f
+    jmp host_invoke_thunk_lost
+3:
+    cmpl %ecx, 56(%ecx)
+    jne host_invoke_thunk_lost
+    xorl %eax, %eax
+    cmpl %ecx, %ebx
+    je 4f
+    orl $1, %eax
+4:
+    cmpl %ecx, %esi
+    je 5f
+    orl $2, %eax
+5:
+    cmpl %ecx, %edi
+    je 6f
+    orl $4, %eax
+6:
+    cmpl %ecx, %ebp
+    je 7f
+    orl $8, %eax
+7:
+    movl %eax, 60(%ecx)
+    movd %xmm0, %eax
+    movl %eax, 12(%ecx)
+    movd %xmm1, %eax
+    movl %eax, 16(%ecx)
+    movl %esp, %eax
+    subl 64(%ecx), %eax
+    movl %eax, 20(%ecx)
+    cmpl $0, 24(%ecx)
+    je 8f
+    fstpl 28(%ecx)
+8:
+    movl 36(%ecx), %esp
+    movl 40(%ecx), %ebx
+    movl 44(%ecx), %esi
+    movl 48(%ecx), %edi
+    movl 52(%ecx), %ebp
+    ret
+host_invoke_thunk_lost:
+    ud2
+)");
+
+extern "C" void host_invoke_thunk(void* block) asm("host_invoke_thunk");
+extern "C" const char host_invoke_thunk_lost[] asm("host_invoke_thunk_lost");
+
+namespace host {
 
 void push_double(double value, Word words[2]) { std::memcpy(words, &value, sizeof value); }
 
@@ -27,44 +147,29 @@ CallOutcome invoke_stdcall(const void* function, std::span<const Word> arguments
     block.arguments = arguments.data();
     block.count = static_cast<Word>(arguments.size());
     block.returns_double = returns == Returns::double_value ? 1 : 0;
-    InvokeBlock* pointer = &block;
-    // ebx keeps the host's stack pointer, edi the argument block's address and
-    // ebp the InvokeBlock; all three are preserved by any well-behaved callee.
-    asm volatile(
-        "pushl %%ebp\n\t"
-        "movl %%esp, %%ebx\n\t"
-        "movl 8(%%eax), %%ecx\n\t"
-        "leal 0(,%%ecx,4), %%edx\n\t"
-        "subl %%edx, %%esp\n\t"
-        "andl $-16, %%esp\n\t"
-        "movl %%esp, %%edi\n\t"
-        "movl 4(%%eax), %%esi\n\t"
-        "cld\n\t"
-        "rep movsl\n\t"
-        "movl %%eax, %%ebp\n\t"
-        "movl %%esp, %%edi\n\t"
-        "call *0(%%ebp)\n\t"
-        "movl %%eax, 12(%%ebp)\n\t"
-        "movl %%edx, 16(%%ebp)\n\t"
-        "movl %%esp, %%ecx\n\t"
-        "subl %%edi, %%ecx\n\t"
-        "movl %%ecx, 20(%%ebp)\n\t"
-        "cmpl $0, 24(%%ebp)\n\t"
-        "je 1f\n\t"
-        "fstpl 28(%%ebp)\n\t"
-        "1:\n\t"
-        "movl %%ebx, %%esp\n\t"
-        "popl %%ebp\n\t"
-        : "+a"(pointer)
-        :
-        : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5",
-          "xmm6", "xmm7");
+    host_invoke_thunk(&block);
     CallOutcome outcome;
     outcome.eax = block.eax;
     outcome.edx = block.edx;
     outcome.value = block.value;
     outcome.popped_bytes = static_cast<int>(block.popped);
+    outcome.clobbered_registers = block.clobbered;
     return outcome;
+}
+
+bool is_lost_registers_instruction(std::uintptr_t instruction) {
+    return instruction == reinterpret_cast<std::uintptr_t>(host_invoke_thunk_lost);
+}
+
+std::string register_names(Word clobbered) {
+    static const char* const names[4] = {"ebx", "esi", "edi", "ebp"};
+    std::vector<std::string> found;
+    for (unsigned n = 0; n < 4; ++n)
+        if ((clobbered & (1u << n)) != 0) found.push_back(names[n]);
+    std::string text;
+    for (std::size_t n = 0; n < found.size(); ++n)
+        text += (n == 0 ? "" : n + 1 == found.size() ? " and " : ", ") + found[n];
+    return text;
 }
 
 }  // namespace host

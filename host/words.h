@@ -1,10 +1,13 @@
-// Reading and writing a module's records word by word.
+// Reading and writing a module's records word by word. Every access goes
+// through the memory probe, so a record at a garbage address is a HostError
+// naming it, not a crash of the host.
 #pragma once
 
 #include <cstring>
 #include <string>
 
 #include "host/abi.h"
+#include "host/memory_probe.h"
 
 namespace host {
 
@@ -30,31 +33,30 @@ public:
     // A NUL-terminated text that word n points to, read at most `limit` bytes.
     std::string text_at(unsigned n, std::size_t limit = 256) const { return text_from(word(n), limit); }
     // A NUL-padded text stored inline from word n on, `bytes` long.
-    std::string inline_text(unsigned n, std::size_t bytes) const {
-        const char* begin = pointer_to<const char>(address_of(n));
-        std::size_t length = 0;
-        while (length < bytes && begin[length] != '\0') ++length;
-        return std::string(begin, length);
-    }
+    std::string inline_text(unsigned n, std::size_t bytes) const { return text_from(address_of(n), bytes); }
 
     static std::string text_from(Address address, std::size_t limit) {
         if (address == 0) return {};
-        const char* begin = pointer_to<const char>(address);
-        std::size_t length = 0;
-        while (length < limit && begin[length] != '\0') ++length;
-        return std::string(begin, length);
+        std::string text;
+        char c = 0;
+        for (std::size_t n = 0; n < limit; ++n) {
+            read_module_memory(&c, address + static_cast<Address>(n), 1);
+            if (c == '\0') break;
+            text += c;
+        }
+        return text;
     }
 
 private:
     template <class T>
     T load(unsigned n) const {
         T value;
-        std::memcpy(&value, pointer_to<const void>(address_of(n)), sizeof value);
+        read_module_memory(&value, address_of(n), sizeof value);
         return value;
     }
     template <class T>
     void store(unsigned n, T value) const {
-        std::memcpy(pointer_to<void>(address_of(n)), &value, sizeof value);
+        write_module_memory(address_of(n), &value, sizeof value);
     }
 
     Address base_ = 0;

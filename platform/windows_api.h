@@ -11,6 +11,11 @@
 #include <windows.h>
 // The open-file dialog; lean headers leave it out.
 #include <commdlg.h>
+// Multimedia (MCI, the audio mixer, wave formats), COM and DirectSound,
+// which lean headers leave out too.
+#include <mmsystem.h>
+#include <objbase.h>
+#include <dsound.h>
 #else
 #include "platform/sim/windows.h"
 #endif

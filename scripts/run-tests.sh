@@ -15,4 +15,9 @@ for preset in linux windows; do
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs" || status=1
 done
+
+# Fuzzing of the bitmap decoder and the script language, briefly: 20 s a
+# target (scripts/run-fuzzers.sh runs them longer).
+echo "=== fuzz targets"
+scripts/run-fuzzers.sh 20 || status=1
 exit $status

@@ -8,7 +8,8 @@ namespace host::render {
 
 Image to_image(const Bitmap& bitmap, bool opaque) {
     if (bitmap.width <= 0 || bitmap.height <= 0 ||
-        bitmap.pixels.size() != static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height))
+        static_cast<std::uint64_t>(bitmap.pixels.size()) !=
+            static_cast<std::uint64_t>(bitmap.width) * static_cast<std::uint64_t>(bitmap.height))
         return {};
     Image image(bitmap.width, bitmap.height);
     cairo_surface_t* surface = image.surface();

@@ -132,6 +132,7 @@ const CommandTable& script_commands() {
         add_check_commands(built);
         add_modal_commands(built);
         add_machine_commands(built);
+        add_device_commands(built);
         render::add_picture_command(built);
         return built;
     }();

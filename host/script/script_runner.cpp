@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "host/call_watchdog.h"
 #include "host/host_error.h"
 
 namespace host::script {
@@ -275,6 +276,9 @@ ScriptOutcome ScriptRunner::run(const std::string& text, const std::string& file
 
 void ScriptRunner::run_line(const Line& line) {
     current_row_ = line.row;
+    // A module call that hangs is reported at the line that made it.
+    CallWatchdog::instance().set_context(file_name_ + ":" + std::to_string(line.number) +
+                                         (line.row != 0 ? " (row " + std::to_string(line.row) + ")" : ""));
     std::size_t name_words = 0;
     const Command* command = commands_.find(line.words, &name_words);
     if (command == nullptr) {

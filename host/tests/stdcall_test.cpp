@@ -65,6 +65,7 @@ public:
     Word initialize_var(Address) override { return note("initialize_var"); }
     Word lookup_var(Address) override { return note("lookup_var"); }
     [[noreturn]] void unserved_service(unsigned) override { std::abort(); }
+    void service_failed(const char*, const char*) noexcept override { std::abort(); }
 
 private:
     Word note(const char* call) {

@@ -23,7 +23,7 @@ void WINAPI ExitProcess(UINT exit_code) {
         handler = machine->exit_handler;
     }
     if (handler != nullptr) {
-        (*handler)(exit_code);
+        (*handler)("ExitProcess", exit_code);
         std::fprintf(stderr, "winsim: the exit handler returned; ending the process with code %u\n", exit_code);
     }
     std::exit(static_cast<int>(exit_code));

@@ -2,8 +2,10 @@
 // or by name, and kept in place for the module's life.
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "platform/sim/call.h"
 #include "platform/sim/kernel32.h"
@@ -50,10 +52,28 @@ HRSRC WINAPI FindResourceA(HMODULE handle, LPCSTR name, LPCSTR type) {
     auto found = module->resources.find(key);
     if (found != module->resources.end()) return call.returns(reinterpret_cast<HRSRC>(found->second.get()));
 
-    std::ifstream file(module->resource_directory + "/" + key, std::ios::binary);
-    if (!file) return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key);
+    // Only a file is a resource: anything else at its place (a folder, a
+    // device) is no resource of the module, and nothing here throws into the
+    // module that called.
+    const std::string path = module->resource_directory + "/" + key;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status))
+        return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key);
+    if (!std::filesystem::is_regular_file(status))
+        return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND,
+                                           key + ": " + path + " is not a file");
     auto resource = std::make_unique<winsim::Resource>();
-    resource->data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    try {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key);
+        resource->data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (file.bad()) return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key + ": cannot be read");
+    } catch (const std::bad_alloc&) {
+        return call.fails_explained<HRSRC>(nullptr, ERROR_NOT_ENOUGH_MEMORY, key + ": too large to hold");
+    } catch (const std::exception& failure) {
+        return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key + ": " + failure.what());
+    }
     // A bitmap resource holds the bitmap without its 14-byte file header,
     // as the resource compiler stores it.
     if (winsim::is_bitmap_type(type) && resource->data.size() >= 14 && resource->data[0] == 'B' &&

@@ -35,6 +35,11 @@ void MachineState::reset() {
     drives.reset();
     module_names.clear();
     objects.reset();
+    cd_drive.reset();
+    mci.reset();
+    mixer.reset();
+    sound.reset();
+    com.reset();
 }
 
 std::string module_file_name(const std::string& host_path) {
@@ -187,7 +192,66 @@ void Machine::set_temp_path(const std::string& windows_path) {
     state_->drives.set_temp_path(windows_path);
 }
 
-void Machine::set_exit_handler(std::function<void(unsigned)> handler) {
+void Machine::set_cd_drive(bool installed) {
+    std::lock_guard guard(state_->mutex);
+    state_->cd_drive.install(installed);
+}
+
+void Machine::insert_cd(std::vector<CdTrack> tracks) {
+    std::lock_guard guard(state_->mutex);
+    state_->cd_drive.insert(std::move(tracks));
+}
+
+void Machine::eject_cd() {
+    std::lock_guard guard(state_->mutex);
+    state_->cd_drive.eject(state_->clock_ns);
+}
+
+void Machine::set_cd_door(bool open) {
+    std::lock_guard guard(state_->mutex);
+    state_->cd_drive.set_door(open, state_->clock_ns);
+}
+
+CdDriveState Machine::cd_drive() const {
+    std::lock_guard guard(state_->mutex);
+    CdDriveState drive = state_->cd_drive.state(state_->clock_ns);
+    drive.open_devices = state_->mci.count();
+    return drive;
+}
+
+void Machine::set_mixer(MixerSetup setup) {
+    std::lock_guard guard(state_->mutex);
+    state_->mixer.configure(setup);
+}
+
+MixerState Machine::mixer() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->mixer.state();
+}
+
+std::vector<SoundDeviceRecord> Machine::sound_devices() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->sound.devices();
+}
+
+std::vector<SoundBufferRecord> Machine::sound_buffers() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->sound.buffers(state_->clock_ns);
+}
+
+void Machine::set_com_apartment(ComApartment apartment) {
+    std::lock_guard guard(state_->mutex);
+    ComThread& thread = state_->com.thread();
+    thread.apartment = apartment;
+    thread.initializations = apartment == ComApartment::none ? 0 : 1;
+}
+
+unsigned Machine::com_initializations() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->com.thread().initializations;
+}
+
+void Machine::set_exit_handler(std::function<void(const char* function, unsigned code)> handler) {
     std::lock_guard guard(state_->mutex);
     if (!handler) {
         state_->exit_handler = nullptr;

@@ -15,7 +15,8 @@
 // - the drives: Windows paths (drive letter, either slash, names matched
 //   without regard to case) mapped onto host folders, behind every file
 //   function a module calls;
-// - process exit: what ExitProcess does instead of ending the host;
+// - process exit: what ExitProcess and the C runtime's exit do instead of
+//   ending the host;
 // - the devices: the CD drive, the audio mixer, the DirectSound objects the
 //   modules made and the threads' COM apartments.
 #pragma once
@@ -233,9 +234,11 @@ public:
     unsigned com_initializations() const;
 
     // -- process exit
-    // Called by ExitProcess with the exit code; it must not return (the host
-    // leaves the module call). Without a handler ExitProcess ends the process.
-    void set_exit_handler(std::function<void(unsigned)> handler);
+    // Called by ExitProcess, and by a module's exit, _exit and _Exit (the C
+    // runtime's, wrapped at link time), with the function's name and the exit
+    // code; it must not return (the host leaves the module call). Without a
+    // handler they end the process.
+    void set_exit_handler(std::function<void(const char* function, unsigned code)> handler);
 
 private:
     Machine();

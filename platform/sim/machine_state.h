@@ -11,16 +11,21 @@
 #include <mutex>
 #include <string>
 
+#include "platform/sim/cd_drive.h"
+#include "platform/sim/com_apartments.h"
 #include "platform/sim/drives.h"
 #include "platform/sim/fault_plan.h"
 #include "platform/sim/journal.h"
 #include "platform/sim/kernel_objects.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/mci_devices.h"
+#include "platform/sim/mixer_device.h"
 #include "platform/sim/modal_queue.h"
+#include "platform/sim/sound_objects.h"
 
 namespace winsim {
 
-using ExitHandler = std::function<void(unsigned)>;
+using ExitHandler = std::function<void(const char* function, unsigned code)>;
 
 struct MachineState {
     std::recursive_mutex mutex;
@@ -32,6 +37,12 @@ struct MachineState {
     Drives drives;
     std::map<std::string, std::string> module_names;  // host path of a module -> its Windows file name
     KernelObjects objects;
+    // devices
+    CdDrive cd_drive;
+    MciDevices mci;
+    MixerDevice mixer;
+    SoundObjects sound;
+    ComApartments com;
     // Every handler ever set stays here, so that replacing one never destroys
     // a handler that is running (it does not return).
     std::deque<ExitHandler> exit_handlers;

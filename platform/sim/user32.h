@@ -71,6 +71,8 @@ typedef struct tagCREATESTRUCTA {
 #define PM_REMOVE 0x0001
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_CLIPCHILDREN 0x02000000L
 #define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<LONG_PTR>(-3)))
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* window_class);

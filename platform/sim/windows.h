@@ -8,3 +8,7 @@
 #include "platform/sim/commdlg.h"
 #include "platform/sim/winmm.h"
 #include "platform/sim/shlwapi.h"
+#include "platform/sim/ole32.h"
+#include "platform/sim/dsound.h"
+#include "platform/sim/oleaut32.h"
+#include "platform/sim/dshow.h"

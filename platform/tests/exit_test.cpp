@@ -1,6 +1,7 @@
 // ExitProcess: journalled, then handed to the host's exit handler, which
 // leaves by a jump; without a handler the process ends.
 #include <csetjmp>
+#include <string>
 
 #include "platform/sim/machine.h"
 #include "platform/tests/machine_fixture.h"
@@ -13,9 +14,11 @@ using ProcessExit = MachineTest;
 
 std::jmp_buf back_to_the_test;
 unsigned exit_code_seen = 0;
+std::string exit_function_seen;
 
 TEST_F(ProcessExit, CallsTheHandlerAfterJournallingTheCall) {
-    machine().set_exit_handler([](unsigned code) {
+    machine().set_exit_handler([](const char* function, unsigned code) {
+        exit_function_seen = function;
         exit_code_seen = code;
         std::longjmp(back_to_the_test, 1);
     });
@@ -28,6 +31,7 @@ TEST_F(ProcessExit, CallsTheHandlerAfterJournallingTheCall) {
     jumps = jumps + 1;
     EXPECT_EQ(jumps, 1);
     EXPECT_EQ(exit_code_seen, 7u);
+    EXPECT_EQ(exit_function_seen, "ExitProcess");
     const std::vector<JournalEntry> entries = machine().journal();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(describe(entries[1]), "ExitProcess(7)");

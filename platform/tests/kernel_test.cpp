@@ -1,9 +1,11 @@
 // The simulated kernel's modules and resources, as a module or the host
 // reaches them through the Windows names.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/sim/machine.h"
@@ -93,6 +95,26 @@ TEST(SimulatedKernel, FindsResourcesByNumberAndByName) {
         }
     }
     EXPECT_TRUE(FreeLibrary(module));
+}
+
+// A folder where a resource file should be is no resource: FindResourceA
+// fails with the reason, and nothing is thrown into the module that asked.
+TEST(SimulatedKernel, AFolderInPlaceOfAResourceIsNotFound) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("winsim-folder-resource-" + std::to_string(getpid()));
+    fs::create_directories(folder / "probe700.res" / "10" / "FOLDER_ENTRY");
+    fs::copy_file(probe_path, folder / "probe700.so");
+    HMODULE module = LoadLibraryA((folder / "probe700.so").c_str());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(FindResourceA(module, "FOLDER_ENTRY", RT_RCDATA), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    char message[512];
+    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,
+                             message, sizeof message, nullptr),
+              0u);
+    EXPECT_NE(std::string(message).find("is not a file"), std::string::npos) << message;
+    EXPECT_TRUE(FreeLibrary(module));
+    fs::remove_all(folder);
 }
 
 }  // namespace

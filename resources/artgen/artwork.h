@@ -1,9 +1,11 @@
-// The gauges' bitmaps: one drawing function per bitmap, and the catalogue
-// that names the file each one is written to.
+// The gauges' bitmaps and the radio's click sound: one drawing function per
+// bitmap, and the catalogue that names the file each one is written to.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "canvas.h"
@@ -32,12 +34,30 @@ Artwork draw_navigator_screen();   // 4096: 345 x 100
 Artwork draw_pointer_texture();    // 8192: 256 x 256
 Artwork draw_pointer_disc();       // 8195: 80 x 80
 
+// Radio.
+Artwork draw_radio_face();                 // 4096:  476 x 147
+Artwork draw_radio_volume_buttons_lit();   // 13824: 476 x 147
+Artwork draw_radio_pause_light(int image); // 17669 + image: 17 x 14; 0 unlit, 1 lit
+Artwork draw_radio_power_light();          // 13568: 27 x 13
+Artwork draw_radio_caption(int image);     // 12288 + image: 202 x 43; 0 CD, 1-6 FM, 7-12 AM
+Artwork draw_radio_preset_digits(int image); // 9472 + image: 197 x 19; bar under digit image + 1, 6 none
+Artwork draw_radio_mode_buttons(int image);  // 8192 + image: 30 x 66; 0 CD, 1 FM, 2 AM lit, 3 none
+Artwork draw_radio_volume_pointer();       // 16384: 31 x 9
+Artwork draw_radio_power_symbol();         // 17672: 8 x 7
+
 struct ArtFile {
-    const char* path;  // relative to the output directory
-    Artwork (*draw)();
+    const char* path;                       // relative to the output directory
+    std::vector<std::uint8_t> (*contents)();  // the file's bytes
 };
 
+// Every file the generator writes: the bitmaps and the click sound.
 std::span<const ArtFile> artwork_catalogue();
+
+// How the catalogue differs from `named`, the generated files that the
+// modules' resource scripts name: one line for each named file the
+// catalogue lacks and one for each catalogue file that is not named.
+// Empty when both hold the same files.
+std::vector<std::string> catalogue_differences(std::span<const std::string> named);
 
 // Draws every bitmap and writes it below `out_dir`, creating directories as
 // needed.  Throws std::runtime_error on any write failure.

@@ -2,7 +2,9 @@
 # command of the Windows test stage runs in.
 export WINEPREFIX="$1"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# A test may turn more of Wine's DLLs off (GAUGE_WINE_DLL_OVERRIDES, e.g.
+# "winealsa.drv=d" for a machine without sound).
+export WINEDLLOVERRIDES="mscoree,mshtml=${GAUGE_WINE_DLL_OVERRIDES:+;$GAUGE_WINE_DLL_OVERRIDES}"
 export WINEARCH=win32
 # An ALSA null device gives Wine's audio a device to work with, headless.
 alsa_config="$1.asoundrc"

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,72 +14,16 @@
 #include "artwork.h"
 #include "bmp_writer.h"
 #include "canvas.h"
+#include "glyphs.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 using artgen::Canvas;
 using artgen::Rgb;
 using artgen::rgb;
-
-namespace {
-
-// Minimal reader for the 8-bit BI_RGB files the generator writes.  Every
-// access is bounds-checked, so a malformed file fails the test rather than
-// reading past the buffer.
-struct BmpFile {
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t file_size = 0, reserved = 0, pixel_offset = 0;
-    std::uint32_t info_size = 0, compression = 0, image_size = 0, colours_used = 0;
-    std::int32_t width = 0, height = 0;
-    std::uint16_t planes = 0, bit_count = 0;
-    std::vector<Rgb> palette;
-
-    std::uint8_t byte(std::size_t at) const { return bytes.at(at); }
-    std::uint32_t u16(std::size_t at) const { return byte(at) | (byte(at + 1) << 8); }
-    std::uint32_t u32(std::size_t at) const { return u16(at) | (u16(at + 2) << 16); }
-
-    std::size_t stride() const { return (static_cast<std::size_t>(width) + 3) / 4 * 4; }
-
-    std::uint8_t index_at(int x, int y) const {  // y counted from the top
-        if (x < 0 || y < 0 || x >= width || y >= height) throw std::out_of_range("probe outside");
-        const std::size_t row = static_cast<std::size_t>(height - 1 - y);  // stored bottom-up
-        return byte(pixel_offset + row * stride() + static_cast<std::size_t>(x));
-    }
-    Rgb colour_at(int x, int y) const { return palette.at(index_at(x, y)); }
-};
-
-BmpFile read_bmp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path.string());
-    BmpFile f;
-    f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (f.byte(0) != 'B' || f.byte(1) != 'M') throw std::runtime_error("not a BMP");
-    f.file_size = f.u32(2);
-    f.reserved = f.u32(6);
-    f.pixel_offset = f.u32(10);
-    f.info_size = f.u32(14);
-    f.width = static_cast<std::int32_t>(f.u32(18));
-    f.height = static_cast<std::int32_t>(f.u32(22));
-    f.planes = static_cast<std::uint16_t>(f.u16(26));
-    f.bit_count = static_cast<std::uint16_t>(f.u16(28));
-    f.compression = f.u32(30);
-    f.image_size = f.u32(34);
-    f.colours_used = f.u32(46);
-    const std::uint32_t colours = f.colours_used == 0 ? 256 : f.colours_used;
-    for (std::uint32_t i = 0; i < colours; ++i) {
-        const std::size_t at = 14 + f.info_size + 4 * i;
-        f.palette.push_back({f.byte(at + 2), f.byte(at + 1), f.byte(at)});
-    }
-    return f;
-}
-
-fs::path fresh_dir(const std::string& name) {
-    std::random_device rd;
-    const fs::path dir = fs::temp_directory_path() / (name + "_" + std::to_string(rd()));
-    fs::create_directories(dir);
-    return dir;
-}
-
-}  // namespace
+using artgen_test::BmpFile;
+using artgen_test::fresh_dir;
+using artgen_test::read_bmp;
 
 TEST(BmpWriter, HeaderPaddingAndPaletteRoundTrip) {
     // Width 5 needs three padding bytes per row; the rows differ so that a
@@ -165,6 +107,36 @@ TEST(Quantiser, ReducesToPaletteKeepingExactColoursAndTransparency) {
     EXPECT_LE(worst, 16);  // 256 entries approximate this field closely
 }
 
+TEST(Glyphs, EveryCharacterHasItsOwnShape) {
+    const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.:-+/";
+    std::vector<std::vector<Rgb>> drawn;
+    for (const char ch : characters) {
+        Canvas canvas(20, 28, rgb(0x000000));
+        canvas.fill(artgen::text_shape(std::string(1, ch), {10.0, 14.0}, 18.0, 0.0, 2.0), rgb(0xFFFFFF));
+        std::vector<Rgb> pixels;
+        for (int y = 0; y < 28; ++y) {
+            for (int x = 0; x < 20; ++x) pixels.push_back(canvas.at(x, y));
+        }
+        EXPECT_NE(std::count(pixels.begin(), pixels.end(), rgb(0x000000)), std::ssize(pixels))
+            << "'" << ch << "' draws nothing";
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_NE(drawn[i], pixels) << "'" << ch << "' looks like '" << characters[i] << "'";
+        }
+        drawn.push_back(std::move(pixels));
+    }
+    EXPECT_THROW(artgen::text_shape("a", {10.0, 14.0}, 18.0, 0.0, 2.0), std::invalid_argument);
+    EXPECT_THROW(artgen::text_shape("  ", {10.0, 14.0}, 18.0, 0.0, 2.0), std::invalid_argument);
+}
+
+TEST(Glyphs, TextWidthCountsNarrowMarks) {
+    EXPECT_DOUBLE_EQ(artgen::text_width("N", 6.0), 4.0);
+    EXPECT_DOUBLE_EQ(artgen::text_width("NE", 6.0), 9.5);  // two cells and the gap between
+    EXPECT_DOUBLE_EQ(artgen::text_width("NE", 12.0), 19.0);
+    EXPECT_DOUBLE_EQ(artgen::text_width("8.5", 6.0), 4.0 + 1.2 + 4.0 + 2 * 1.5);
+    EXPECT_DOUBLE_EQ(artgen::text_width("8 5", 6.0), 4.0 + 2.5 + 4.0 + 2 * 1.5);
+    EXPECT_DOUBLE_EQ(artgen::text_width("", 6.0), 0.0);
+}
+
 TEST(Artwork, ReportsWriteFailure) {
     const fs::path dir = fresh_dir("artgen_fail");
     const fs::path blocker = dir / "not_a_dir";
@@ -175,19 +147,8 @@ TEST(Artwork, ReportsWriteFailure) {
 
 class GeneratedArt : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        out_ = new fs::path(fresh_dir("artgen_out"));
-        artgen::write_artwork(*out_);
-    }
-    static void TearDownTestSuite() {
-        fs::remove_all(*out_);
-        delete out_;
-        out_ = nullptr;
-    }
-    static BmpFile load(const char* name) { return read_bmp(*out_ / name); }
-    static fs::path* out_;
+    static BmpFile load(const char* name) { return read_bmp(artgen_test::generated_artwork() / name); }
 };
-fs::path* GeneratedArt::out_ = nullptr;
 
 TEST_F(GeneratedArt, EveryBitmapHasItsSizeAndAValidPalette) {
     struct Expected {
@@ -201,7 +162,13 @@ TEST_F(GeneratedArt, EveryBitmapHasItsSizeAndAValidPalette) {
         {"navigator/4096.bmp", 345, 100}, {"navigator/8192.bmp", 256, 256},
         {"navigator/8195.bmp", 80, 80},
     };
-    ASSERT_EQ(std::size(sizes), artgen::artwork_catalogue().size());
+    // The radio's files have their own checks.
+    const auto of_wind_and_navigator = std::count_if(
+        artgen::artwork_catalogue().begin(), artgen::artwork_catalogue().end(), [](const artgen::ArtFile& f) {
+            const std::string path = f.path;
+            return path.starts_with("wind/") || path.starts_with("navigator/");
+        });
+    ASSERT_EQ(std::ssize(sizes), of_wind_and_navigator);
     for (const Expected& e : sizes) {
         SCOPED_TRACE(e.file);
         const BmpFile f = load(e.file);

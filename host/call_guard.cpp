@@ -1,0 +1,111 @@
+#include "host/call_guard.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/fault_trap.h"
+
+#if defined(_WIN32)
+#include <malloc.h>  // _resetstkoflw, the C runtime's restoration of a stack's guard page
+
+#include "platform/windows_api.h"
+#endif
+
+namespace host {
+namespace {
+
+// volatile: a watcher on another thread reads it while this thread stands
+// still, and must find the chain whole at any instruction.
+thread_local CallGuard* volatile innermost = nullptr;
+
+// The head of the thread's chain of structured exception handlers, the
+// first word of its thread information block.
+void* exception_chain_head() {
+#if defined(_WIN32)
+    void* head = nullptr;
+    asm volatile("movl %%fs:0, %0" : "=r"(head));
+    return head;
+#else
+    return nullptr;
+#endif
+}
+
+}  // namespace
+
+void enter_call_guard(CallGuard& guard, const char* what) {
+    ensure_fault_trap();
+    // This frame lies below the guard's caller: when the call is left, the
+    // stack from here down belongs to frames that are gone.
+    volatile char marker = 0;
+    guard.stack_top = reinterpret_cast<std::uintptr_t>(&marker);
+    guard.what = what;
+    guard.exception_chain = exception_chain_head();
+    asm volatile("fnstcw %0\n\tstmxcsr %1" : "=m"(guard.x87_control), "=m"(guard.mxcsr));
+    guard.outer = innermost;
+    innermost = &guard;
+}
+
+void leave_call_guard(CallGuard& guard) { innermost = guard.outer; }
+
+CallEnd land_in_call_guard(CallGuard& guard) {
+    innermost = guard.outer;
+#if defined(_WIN32)
+    // Handlers that frames of the call registered are gone with the frames.
+    asm volatile("movl %0, %%fs:0" : : "r"(guard.exception_chain) : "memory");
+#endif
+    if (!guard.faulted) return CallEnd::left;
+    // The module may have stopped halfway through anything: an x87 stack
+    // half full, its own rounding or exception masks.
+    asm volatile("fninit\n\tfldcw %0\n\tldmxcsr %1" : : "m"(guard.x87_control), "m"(guard.mxcsr));
+#if defined(_WIN32)
+    // The overflow used up the guard page at the end of the stack; without it
+    // the next overflow would end the process.
+    if (guard.fault.kind == FaultKind::stack_overflow && _resetstkoflw() == 0)
+        std::fprintf(stderr, "panel-host: the stack's guard page could not be restored after the overflow\n");
+#endif
+    return CallEnd::faulted;
+}
+
+CallGuard* innermost_call_guard() { return innermost; }
+
+CallGuard* const volatile* call_guard_chain() { return &innermost; }
+
+bool inside_guarded_call() { return innermost != nullptr; }
+
+void leave_guarded_call() {
+    CallGuard* guard = innermost;
+    if (guard == nullptr) {
+        std::fprintf(stderr, "panel-host: a module call was to be left outside any module call\n");
+        std::abort();
+    }
+    __builtin_longjmp(guard->jump, 1);
+}
+
+void fault_guarded_call(const ProcessorFault& fault) {
+    CallGuard* guard = innermost;
+    if (guard == nullptr) {
+        std::fprintf(stderr, "panel-host: %s outside any module call\n", kind_text(fault.kind));
+        std::abort();
+    }
+    guard->fault = fault;
+    guard->faulted = true;
+    __builtin_longjmp(guard->jump, 1);
+}
+
+namespace {
+
+// Where the fault trap resumes the faulting thread: on the stack of the
+// abandoned call, the jump back to its guard.
+[[noreturn]] void resume_after_fault() { __builtin_longjmp(innermost->jump, 1); }
+
+}  // namespace
+
+Resumption resumption_for(const CallGuard& guard) {
+    Resumption resumption;
+    resumption.instruction = reinterpret_cast<std::uintptr_t>(&resume_after_fault);
+    // 16-byte aligned as at a call, less the return address a call pushes.
+    resumption.stack = ((guard.stack_top - 512) & ~static_cast<std::uintptr_t>(15)) - 4;
+    return resumption;
+}
+
+}  // namespace host

@@ -1,0 +1,79 @@
+// The guard around every call from the host into a module. A call runs
+// inside run_guarded; the guards of the calls in progress on a thread form a
+// chain, innermost first. Whatever must end the innermost call without
+// returning through the module's frames comes back to its guard:
+// - a processor fault in the call (the fault trap records it in the guard
+//   and resumes the thread at resume_after_fault, which jumps back);
+// - a host service that must not return to the module (an unserved slot, a
+//   service that failed, the module ending the process): leave_guarded_call.
+// Only the module's frames, the stdcall thunk and the service's entry point
+// lie between a guard and the jump, none of which hold anything to destroy.
+#pragma once
+
+#include <cstdint>
+
+#include "host/processor_fault.h"
+
+namespace host {
+
+struct CallGuard {
+    void* jump[5] = {};  // __builtin_setjmp's buffer
+    CallGuard* outer = nullptr;
+    const char* what = nullptr;       // names the call in reports
+    std::uintptr_t stack_top = 0;     // the stack below it belongs to the call
+    void* exception_chain = nullptr;  // Windows: the structured exception handler chain at entry
+    std::uint32_t mxcsr = 0;
+    std::uint16_t x87_control = 0;
+    bool faulted = false;  // set with `fault` by the fault trap
+    ProcessorFault fault;
+};
+
+enum class CallEnd { returned, left, faulted };
+
+void enter_call_guard(CallGuard& guard, const char* what);
+void leave_call_guard(CallGuard& guard);
+// After the jump back: the guard leaves the chain, and the processor state
+// the module may have left behind (floating-point control, direction, on
+// Windows the exception handler chain and the stack's guard page) is the
+// host's again.
+CallEnd land_in_call_guard(CallGuard& guard);
+
+// Runs `body`, which calls into a module. Returns how it ended; a fault is
+// copied into `*fault`.
+template <class Body>
+CallEnd run_guarded(const char* what, Body&& body, ProcessorFault* fault = nullptr) {
+    CallGuard guard;
+    enter_call_guard(guard, what);
+    if (__builtin_setjmp(guard.jump) != 0) {
+        const CallEnd end = land_in_call_guard(guard);
+        if (end == CallEnd::faulted && fault != nullptr) *fault = guard.fault;
+        return end;
+    }
+    body();
+    leave_call_guard(guard);
+    return CallEnd::returned;
+}
+
+// The innermost guard of this thread's calls, or null outside any call.
+CallGuard* innermost_call_guard();
+// Where this thread keeps its innermost guard, for a watcher on another
+// thread that reads it while this thread stands still.
+CallGuard* const volatile* call_guard_chain();
+bool inside_guarded_call();
+
+// Ends the innermost call at its guard, which reports it as left. Must be
+// inside a guarded call.
+[[noreturn]] void leave_guarded_call();
+// Ends the innermost call at its guard as faulted with `fault`.
+[[noreturn]] void fault_guarded_call(const ProcessorFault& fault);
+
+// For the fault trap: after it recorded the fault in `guard`, the thread
+// resumes at `instruction` with the stack pointer `stack`, below the frames
+// that survive the call.
+struct Resumption {
+    std::uintptr_t instruction = 0;
+    std::uintptr_t stack = 0;
+};
+Resumption resumption_for(const CallGuard& guard);
+
+}  // namespace host

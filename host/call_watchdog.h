@@ -1,0 +1,56 @@
+// The watchdog over module calls: a module call that does not return within
+// the time limit is a hang. The watchdog then names the call (and the calls
+// it runs inside), where the module was running and the script line that
+// made the call, after what standard output holds, and ends the process with
+// status 2 at once: the panel thread is stuck in the module and cannot be
+// taken back.
+//
+// One watcher thread serves the process. An outermost module call arms it
+// and disarms it when it ends, under a lock, waking the watcher only when it
+// is idle; calls inside that call cost nothing more.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+class CallWatchdog {
+public:
+    static constexpr double default_limit_seconds = 10.0;
+
+    static CallWatchdog& instance();
+
+    // Seconds a module call may take; 0 or less watches nothing.
+    void set_limit(double seconds);
+    double limit() const;
+    // What the calls are made for, the first words of a hang report, such as
+    // "gauge.phs:12"; empty names nothing.
+    void set_context(std::string context);
+
+    // An outermost module call named `what` begins, or ends, on this thread.
+    void arm(const char* what);
+    void disarm();
+
+    CallWatchdog(const CallWatchdog&) = delete;
+    CallWatchdog& operator=(const CallWatchdog&) = delete;
+
+private:
+    CallWatchdog();
+    ~CallWatchdog();
+    struct State;
+    State* state_;
+};
+
+// Watches the module call in its scope when it is the thread's outermost.
+class WatchedCall {
+public:
+    explicit WatchedCall(const char* what);
+    ~WatchedCall();
+    WatchedCall(const WatchedCall&) = delete;
+    WatchedCall& operator=(const WatchedCall&) = delete;
+
+private:
+    bool outermost_;
+};
+
+}  // namespace host

@@ -1,0 +1,208 @@
+// The fault trap of the Linux build: signal handlers on an alternate stack.
+// The handler changes nothing but the interrupted context: a probe resumes
+// after its copy, a module call resumes at its guard's jump; returning from
+// the handler then restores the signal mask and leaves the alternate stack
+// as the kernel expects.
+#include "host/fault_trap.h"
+
+#include <signal.h>
+#include <stdio.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <dlfcn.h>
+#include <mutex>
+
+#include "host/call_guard.h"
+#include "host/memory_probe.h"
+#include "host/stdcall_invoke.h"
+
+namespace host {
+namespace {
+
+constexpr int trapped_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::size_t alternate_stack_bytes = 64 * 1024;
+// A segmentation fault this close to the stack pointer is the stack running
+// out: a push, a call, or a frame's locals below the last page.
+constexpr std::uintptr_t stack_overflow_reach = 64 * 1024;
+
+std::atomic<bool> installed{false};
+std::once_flag install_once;
+thread_local bool thread_ready = false;
+
+// Text built without allocating, for the handler's last words.
+class Message {
+public:
+    void add(const char* text) {
+        while (*text != '\0' && length_ + 1 < sizeof text_) text_[length_++] = *text++;
+        text_[length_] = '\0';
+    }
+    // 0x0000abcd, or with `shortest` 0xabcd.
+    void add_hex(std::uintptr_t value, bool shortest = false) {
+        char digits[11] = "0x";
+        int length = 2;
+        for (int n = 0; n < 8; ++n) {
+            const unsigned digit = (value >> (28 - 4 * n)) & 0xF;
+            if (shortest && digit == 0 && length == 2 && n < 7) continue;
+            digits[length++] = "0123456789abcdef"[digit];
+        }
+        digits[length] = '\0';
+        add(digits);
+    }
+    void write_to_stderr() const {
+        std::size_t done = 0;
+        while (done < length_) {
+            const ssize_t written = ::write(STDERR_FILENO, text_ + done, length_ - done);
+            if (written <= 0) return;
+            done += static_cast<std::size_t>(written);
+        }
+    }
+
+private:
+    char text_[512] = {};
+    std::size_t length_ = 0;
+};
+
+ProcessorFault classify(int signal, const siginfo_t* info, const greg_t* registers) {
+    ProcessorFault fault;
+    fault.instruction = static_cast<std::uintptr_t>(registers[REG_EIP]);
+    fault.data_address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    switch (signal) {
+        case SIGSEGV:
+        case SIGBUS: {
+            fault.kind = signal == SIGSEGV ? FaultKind::segmentation : FaultKind::bus_error;
+            const auto error = static_cast<std::uintptr_t>(registers[REG_ERR]);
+            if (fault.data_address == fault.instruction || (error & 0x10) != 0) fault.use = MemoryUse::execute;
+            else fault.use = (error & 0x2) != 0 ? MemoryUse::write : MemoryUse::read;
+            const auto stack = static_cast<std::uintptr_t>(registers[REG_ESP]);
+            const std::uintptr_t distance =
+                fault.data_address > stack ? fault.data_address - stack : stack - fault.data_address;
+            if (signal == SIGSEGV && fault.use != MemoryUse::execute && distance <= stack_overflow_reach)
+                fault.kind = FaultKind::stack_overflow;
+            // A call that went nowhere pushed its return address first.
+            if (fault.use == MemoryUse::execute && fault.kind == FaultKind::segmentation)
+                fault.return_address = *reinterpret_cast<const std::uint32_t*>(stack);
+            break;
+        }
+        case SIGILL:
+            fault.kind = is_lost_registers_instruction(fault.instruction) ? FaultKind::registers_lost
+                                                                           : FaultKind::illegal_instruction;
+            break;
+        case SIGFPE:
+            fault.kind = info->si_code == FPE_INTDIV   ? FaultKind::division_by_zero
+                         : info->si_code == FPE_INTOVF ? FaultKind::integer_overflow
+                                                       : FaultKind::floating_point;
+            break;
+        case SIGABRT: fault.kind = FaultKind::abort; break;
+    }
+    return fault;
+}
+
+// A fault of the host itself: said on standard error after what standard
+// output holds, then the signal's own ending (a core dump, exit 128 + signal).
+void end_loudly(int signal, const siginfo_t* info, const ProcessorFault& fault) {
+    if (ftrylockfile(stdout) == 0) {
+        fflush_unlocked(stdout);
+        funlockfile(stdout);
+    }
+    Message message;
+    message.add("panel-host: ");
+    message.add(kind_text(fault.kind));
+    if (fault.kind == FaultKind::segmentation || fault.kind == FaultKind::bus_error) {
+        message.add(" ");
+        message.add(use_text(fault.use));
+        message.add(" ");
+        message.add_hex(fault.data_address);
+    }
+    message.add(" at ");
+    Dl_info where{};
+    if (dladdr(reinterpret_cast<void*>(fault.instruction), &where) != 0 && where.dli_fname != nullptr) {
+        const char* name = std::strrchr(where.dli_fname, '/');
+        message.add(name != nullptr ? name + 1 : where.dli_fname);
+        message.add("+");
+        message.add_hex(fault.instruction - reinterpret_cast<std::uintptr_t>(where.dli_fbase), true);
+    } else {
+        message.add_hex(fault.instruction);
+    }
+    message.add(", outside any module call: a fault of the host itself\n");
+    message.write_to_stderr();
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    // A fault raised by an instruction comes again when the handler returns;
+    // a signal sent by a call (abort, kill) is sent again.
+    if (info->si_code <= 0) raise(signal);
+}
+
+void on_fault(int signal, siginfo_t* info, void* context) {
+    auto* registers = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    const auto instruction = static_cast<std::uintptr_t>(registers[REG_EIP]);
+    if (signal == SIGSEGV || signal == SIGBUS) {
+        if (const std::uintptr_t resume = probe_resume_address(instruction)) {
+            registers[REG_EIP] = static_cast<greg_t>(resume);
+            registers[REG_EAX] = 1;
+            registers[REG_EDX] = static_cast<greg_t>(reinterpret_cast<std::uintptr_t>(info->si_addr));
+            return;
+        }
+    }
+    const ProcessorFault fault = classify(signal, info, registers);
+    CallGuard* guard = innermost_call_guard();
+    if (guard == nullptr) {
+        end_loudly(signal, info, fault);
+        return;
+    }
+    guard->fault = fault;
+    guard->faulted = true;
+    const Resumption resumption = resumption_for(*guard);
+    registers[REG_EIP] = static_cast<greg_t>(resumption.instruction);
+    registers[REG_ESP] = static_cast<greg_t>(resumption.stack);
+    registers[REG_EFL] &= ~static_cast<greg_t>(0x400);  // the direction flag, as a call expects it
+}
+
+void install() {
+    struct sigaction action = {};
+    action.sa_sigaction = on_fault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int signal : trapped_signals) sigaddset(&action.sa_mask, signal);
+    for (int signal : trapped_signals) sigaction(signal, &action, nullptr);
+}
+
+void ready_this_thread() {
+    stack_t current = {};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 &&
+        current.ss_size >= alternate_stack_bytes) {
+        thread_ready = true;  // the thread has one already
+        return;
+    }
+    void* memory = mmap(nullptr, alternate_stack_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;  // tried again at the next call
+    stack_t stack = {};
+    stack.ss_sp = memory;
+    stack.ss_size = alternate_stack_bytes;
+    if (sigaltstack(&stack, nullptr) != 0) {
+        munmap(memory, alternate_stack_bytes);
+        return;
+    }
+    // The stack stays with the thread for its life.
+    thread_ready = true;
+}
+
+}  // namespace
+
+void ensure_fault_trap() {
+    if (!installed.load(std::memory_order_acquire)) {
+        std::call_once(install_once, [] {
+            install();
+            installed.store(true, std::memory_order_release);
+        });
+    }
+    if (!thread_ready) ready_this_thread();
+}
+
+}  // namespace host

@@ -1,0 +1,37 @@
+// What the process may do with a range of its memory: nothing, read it, or
+// read and write it. The host asks before it writes into a module's records
+// and before it reads a table whose length only the module knows, so that a
+// record placed in read-only memory, or a count larger than its table, is a
+// clear refusal at load instead of a crash.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/abi.h"
+
+namespace host {
+
+enum class MemoryAccess { none, read, read_write };
+
+// The process's memory as it is mapped when the map is made. On Windows each
+// question goes to VirtualQuery; on Linux the map is read once from
+// /proc/self/maps.
+class MemoryMap {
+public:
+    static MemoryMap of_process();
+
+    // The access that every byte of [address, address + bytes) has: the least
+    // of the pages it touches. An empty range has read_write access.
+    MemoryAccess access(Address address, std::size_t bytes) const;
+
+private:
+    struct Region {
+        std::uint64_t begin = 0, end = 0;
+        MemoryAccess access = MemoryAccess::none;
+    };
+    std::vector<Region> regions_;  // sorted by address, not overlapping (Linux)
+};
+
+}  // namespace host

@@ -1,0 +1,122 @@
+// A version 610 test gauge that breaks the way a faulty gauge can break, one
+// way per module: the build names the fault with a compile definition
+// (CRASH_NULL, CRASH_STACK_OVERFLOW, ...), see host/tests/CMakeLists.txt.
+// Most faults happen in the needle callback, inside the host's
+// element_list_update inside the update routine, once simulation variable
+// 700 is not 0; until then the callback returns 0. In CRASH_BAD_ELEMENT the
+// records themselves are faulty: an element list holds a garbage pointer.
+#include <cstdint>
+#include <cstdlib>
+
+#include "frame/gauge_routines.h"
+#include "platform/windows_api.h"
+
+extern GaugeHeader crash;
+extern MouseRect crash_mouse_rects[];
+
+namespace {
+
+// Values the compiler cannot see through, so that it compiles the faults as
+// written instead of reasoning them away.
+[[maybe_unused]] volatile std::uintptr_t no_address = 0;
+[[maybe_unused]] volatile std::uintptr_t garbage_address = 0x40;
+[[maybe_unused]] volatile int zero = 0;
+[[maybe_unused]] volatile int dividend = 7;
+[[maybe_unused]] volatile bool deeper = true;
+
+#if defined(CRASH_STACK_OVERFLOW)
+__attribute__((noinline)) int descend(int depth) {
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    return deeper ? descend(depth + 1) + frame[0] : frame[0];
+}
+#endif
+
+#if !defined(CRASH_CLOBBER)
+double fault() {
+#if defined(CRASH_NULL)
+    return *reinterpret_cast<volatile double*>(no_address);
+#elif defined(CRASH_CALL_NULL)
+    auto function = reinterpret_cast<double (*)()>(no_address);
+    return function() + 1;
+#elif defined(CRASH_STACK_OVERFLOW)
+    return descend(0);
+#elif defined(CRASH_ILLEGAL)
+    __builtin_trap();
+#elif defined(CRASH_DIVIDE)
+    return dividend / zero;
+#elif defined(CRASH_HANG)
+    for (;;) asm volatile("");
+#elif defined(CRASH_THROW)
+    // The host reads the variable it is given: at this address there is
+    // none, and the host's error must not unwind through this frame.
+    frame::host().lookup_var(reinterpret_cast<ModuleVariable*>(garbage_address));
+    return 1;
+#elif defined(CRASH_EXIT)
+    std::exit(0);
+#elif defined(CRASH_EXIT_PROCESS)
+    ExitProcess(5);
+#elif defined(CRASH_ABORT)
+    std::abort();
+#else
+    return 1;
+#endif
+}
+#endif
+
+}  // namespace
+
+#if defined(CRASH_CLOBBER)
+// Returns its variable's value and, when that is not 0, leaves ebx changed,
+// which a stdcall function must preserve. Written in assembly so that the
+// compiler cannot save the register for it.
+extern "C" double GAUGE_CALL crash_needle(ModuleVariable* source) asm("crash_clobber_needle");
+asm(R"(
+    .text
+crash_clobber_needle:
+    movl 4(%esp), %eax
+    fldl 12(%eax)
+    fldz
+    fucomip %st(1), %st
+    je 1f
+    movl $0x0BADC0DE, %ebx
+1:
+    ret $4
+)");
+#else
+double GAUGE_CALL crash_needle(ModuleVariable* source) { return source->value != 0 ? fault() : 0; }
+#endif
+
+extern v610::NeedleElement needle;
+
+#if defined(CRASH_BAD_ELEMENT)
+// Not constinit: an address made from a number is no constant expression,
+// though the compiler lays it out as one.
+ElementHeader* background_next[] = {reinterpret_cast<ElementHeader*>(0x40), nullptr};
+#else
+constinit ElementHeader* background_next[] = {&needle.header, nullptr};
+#endif
+
+constinit v610::StaticImageElement background = {
+    .header = {.kind = element_static_image, .bitmap_id = 100, .gauge = &crash, .next_elements = background_next},
+};
+
+constinit v610::NeedleElement needle = {
+    .header = {.kind = element_needle, .bitmap_id = 101, .x = 10, .y = 10, .gauge = &crash},
+    .needle = {.source = {.token = 700}, .callback = crash_needle},
+};
+
+constinit ElementHeader* crash_elements[] = {&background.header, nullptr};
+
+constinit MouseRect crash_mouse_rects[] = {
+    {.type = mouse_parent, .cursor = cursor_none},
+    {.type = mouse_end_of_parent, .cursor = cursor_none},
+    {.type = mouse_end_of_list, .cursor = cursor_none},
+};
+
+using crash_routines = frame::Routines610<crash, crash_mouse_rects>;
+constinit GaugeHeader crash = frame::gauge_header_610<crash_routines>("crash", crash_elements, 40);
+
+extern "C" {
+constinit LinkageRecord Linkage = frame::module_linkage(&crash);
+}

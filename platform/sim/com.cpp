@@ -1,0 +1,110 @@
+// COM (ole32): each thread's initialisations counted as Windows counts them
+// (S_OK the first time, S_FALSE after, RPC_E_CHANGED_MODE when the thread is
+// in the other apartment; CoUninitialize undoes one and does nothing past
+// the last), and CoCreateInstance of the classes the machine has: the
+// DirectSound 8 object (CLSID_DirectSound8), in process.
+#include <cstdio>
+
+#include "platform/sim/call.h"
+#include "platform/sim/com_apartments.h"
+#include "platform/sim/machine_state.h"
+#include "platform/sim/ole32.h"
+#include "platform/sim/sound_objects.h"
+
+extern "C" {
+const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+}
+
+namespace winsim {
+
+Arg hresult_arg(HRESULT result) {
+    if (result == S_OK) return arg::literal("0");
+    if (result == S_FALSE) return arg::literal("1");
+    return arg::hex(static_cast<std::uint32_t>(result));
+}
+
+Arg guid_arg(REFGUID guid) {
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2,
+                  guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4],
+                  guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+    return arg::literal(text);
+}
+
+HRESULT planned_hresult(const Call& call) {
+    return call.planned_error() != 0 ? static_cast<HRESULT>(call.planned_error()) : E_FAIL;
+}
+
+namespace {
+
+HRESULT failed(Call& call, HRESULT result) {
+    return call.fails(result, static_cast<std::uint32_t>(result), {hresult_arg(result)});
+}
+
+// The thread enters an apartment, or counts one more initialisation of it.
+HRESULT enter(Call& call, ComApartment apartment) {
+    MachineLock machine;
+    ComThread& thread = machine->com.thread();
+    if (thread.initializations == 0) {
+        thread.apartment = apartment;
+        thread.initializations = 1;
+        return call.returns(S_OK, {hresult_arg(S_OK)});
+    }
+    if (thread.apartment != apartment) return failed(call, RPC_E_CHANGED_MODE);
+    ++thread.initializations;
+    return call.returns(S_FALSE, {hresult_arg(S_FALSE)});
+}
+
+}  // namespace
+}  // namespace winsim
+
+namespace arg = winsim::arg;
+
+extern "C" {
+
+HRESULT WINAPI CoInitialize(LPVOID reserved) {
+    winsim::Call call("CoInitialize", {arg::handle(reserved)}, winsim::Errors::own);
+    if (call.injected()) return winsim::failed(call, winsim::planned_hresult(call));
+    if (reserved != nullptr) return winsim::failed(call, E_INVALIDARG);
+    return winsim::enter(call, winsim::ComApartment::single_threaded);
+}
+
+HRESULT WINAPI CoInitializeEx(LPVOID reserved, DWORD coinit) {
+    winsim::Call call("CoInitializeEx", {arg::handle(reserved), arg::hex(coinit)}, winsim::Errors::own);
+    if (call.injected()) return winsim::failed(call, winsim::planned_hresult(call));
+    const DWORD known = COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE | COINIT_SPEED_OVER_MEMORY;
+    if (reserved != nullptr || (coinit & ~known) != 0) return winsim::failed(call, E_INVALIDARG);
+    return winsim::enter(call, (coinit & COINIT_APARTMENTTHREADED) != 0 ? winsim::ComApartment::single_threaded
+                                                                        : winsim::ComApartment::multithreaded);
+}
+
+void WINAPI CoUninitialize() {
+    winsim::Call call("CoUninitialize", {}, winsim::Errors::none);
+    winsim::MachineLock machine;
+    winsim::ComThread& thread = machine->com.thread();
+    if (thread.initializations > 0 && --thread.initializations == 0) thread.apartment = winsim::ComApartment::none;
+    call.returns(thread.initializations, {arg::literal("(" + std::to_string(thread.initializations) + " left)")});
+}
+
+HRESULT WINAPI CoCreateInstance(REFCLSID class_id, LPUNKNOWN outer, DWORD context, REFIID interface_id,
+                                LPVOID* object) {
+    winsim::Call call("CoCreateInstance",
+                      {winsim::guid_arg(class_id), arg::handle(outer), arg::hex(context), winsim::guid_arg(interface_id)},
+                      winsim::Errors::own);
+    if (object != nullptr) *object = nullptr;
+    if (call.injected()) return winsim::failed(call, winsim::planned_hresult(call));
+    if (object == nullptr) return winsim::failed(call, E_POINTER);
+    {
+        winsim::MachineLock machine;
+        if (machine->com.thread().initializations == 0) return winsim::failed(call, CO_E_NOTINITIALIZED);
+    }
+    if (class_id != CLSID_DirectSound8 || (context & CLSCTX_INPROC_SERVER) == 0)
+        return winsim::failed(call, REGDB_E_CLASSNOTREG);
+    if (outer != nullptr) return winsim::failed(call, CLASS_E_NOAGGREGATION);
+    if (interface_id != IID_IDirectSound8 && interface_id != IID_IUnknown) return winsim::failed(call, E_NOINTERFACE);
+    IDirectSound8* device = winsim::make_direct_sound8(false);
+    *object = device;
+    return call.returns(S_OK, {winsim::hresult_arg(S_OK), arg::handle(device)});
+}
+
+}  // extern "C"
