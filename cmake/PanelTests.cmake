@@ -22,6 +22,14 @@ function(add_panel_script_test name script)
              COMMAND ${WINE_RUNNER} ${WINE_PREFIX} $<TARGET_FILE:panel-host> --module-path ${GAUGE_MODULE_DIR}
                      ${script})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+    # Real message boxes and open-file dialogs of Wine processes running at
+    # once disturb one another; scripts that answer them take turns.
+    if(EXISTS ${script} AND NOT IS_DIRECTORY ${script})
+      file(STRINGS ${script} answers REGEX "^[ \t]*answer[ \t]")
+      if(answers)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_modal_windows)
+      endif()
+    endif()
   else()
     add_test(NAME ${name}
              COMMAND $<TARGET_FILE:panel-host> --module-path ${GAUGE_MODULE_DIR} ${script})

@@ -5,6 +5,10 @@
 
 #include "host/fault_trap.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <pthread.h>
+#include <sanitizer/asan_interface.h>
+#endif
 #if defined(_WIN32)
 #include <malloc.h>  // _resetstkoflw, the C runtime's restoration of a stack's guard page
 
@@ -30,10 +34,44 @@ void* exception_chain_head() {
 #endif
 }
 
+// Back to `guard`, past the frames of its call. It may run on the stack of
+// those frames, which AddressSanitizer has marked as theirs: it touches no
+// stack memory of its own, and the guard's landing clears the marks.
+__attribute__((no_sanitize_address)) [[noreturn]] void jump_back(CallGuard& guard) {
+    __builtin_longjmp(guard.jump, 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer marks each frame's stack as the frame's; frames a jump
+// leaves behind never clear their marks, which would then stand for frames
+// made there later. The landing clears them, from the end of the stack up.
+thread_local std::uintptr_t stack_end = 0;
+
+void note_stack_end() {
+    if (stack_end != 0) return;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
+    void* low = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attributes, &low, &size) == 0) stack_end = reinterpret_cast<std::uintptr_t>(low);
+    pthread_attr_destroy(&attributes);
+}
+
+void clear_marks_of_left_frames() {
+    volatile char here = 0;
+    const auto top = reinterpret_cast<std::uintptr_t>(&here);
+    if (stack_end != 0 && top > stack_end)
+        __asan_unpoison_memory_region(reinterpret_cast<void*>(stack_end), top - stack_end);
+}
+#endif
+
 }  // namespace
 
 void enter_call_guard(CallGuard& guard, const char* what) {
     ensure_fault_trap();
+#if defined(__SANITIZE_ADDRESS__)
+    note_stack_end();
+#endif
     // This frame lies below the guard's caller: when the call is left, the
     // stack from here down belongs to frames that are gone.
     volatile char marker = 0;
@@ -49,6 +87,9 @@ void leave_call_guard(CallGuard& guard) { innermost = guard.outer; }
 
 CallEnd land_in_call_guard(CallGuard& guard) {
     innermost = guard.outer;
+#if defined(__SANITIZE_ADDRESS__)
+    clear_marks_of_left_frames();
+#endif
 #if defined(_WIN32)
     // Handlers that frames of the call registered are gone with the frames.
     asm volatile("movl %0, %%fs:0" : : "r"(guard.exception_chain) : "memory");
@@ -78,7 +119,7 @@ void leave_guarded_call() {
         std::fprintf(stderr, "panel-host: a module call was to be left outside any module call\n");
         std::abort();
     }
-    __builtin_longjmp(guard->jump, 1);
+    jump_back(*guard);
 }
 
 void fault_guarded_call(const ProcessorFault& fault) {
@@ -89,14 +130,14 @@ void fault_guarded_call(const ProcessorFault& fault) {
     }
     guard->fault = fault;
     guard->faulted = true;
-    __builtin_longjmp(guard->jump, 1);
+    jump_back(*guard);
 }
 
 namespace {
 
 // Where the fault trap resumes the faulting thread: on the stack of the
 // abandoned call, the jump back to its guard.
-[[noreturn]] void resume_after_fault() { __builtin_longjmp(innermost->jump, 1); }
+__attribute__((no_sanitize_address)) [[noreturn]] void resume_after_fault() { jump_back(*innermost); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "host/call_watchdog.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -21,15 +22,12 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <thread>
 #endif
 
 namespace host {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 thread_local unsigned watched_depth = 0;
 
@@ -40,14 +38,11 @@ class Monitor {
 public:
     void lock() { AcquireSRWLockExclusive(&lock_); }
     void unlock() { ReleaseSRWLockExclusive(&lock_); }
-    // Waits, the lock held, until notified or `until` (forever without one).
-    void wait(const Clock::time_point* until) {
-        DWORD milliseconds = INFINITE;
-        if (until != nullptr) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
-            milliseconds = left <= 0 ? 0 : static_cast<DWORD>(left);
-        }
-        SleepConditionVariableSRW(&condition_, &lock_, milliseconds, 0);
+    // Waits, the lock held, until notified or `milliseconds` passed
+    // (forever when negative).
+    void wait(std::int64_t milliseconds) {
+        SleepConditionVariableSRW(&condition_, &lock_, milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds),
+                                  0);
     }
     void notify() { WakeConditionVariable(&condition_); }
 
@@ -57,6 +52,9 @@ private:
 };
 
 using ThreadHandle = HANDLE;
+
+// A clock of milliseconds cheap enough to read at every call.
+std::int64_t now_ms() { return static_cast<std::int64_t>(GetTickCount64()); }
 
 ThreadHandle current_thread() {
     // One handle for each thread that calls modules, kept for its life.
@@ -102,9 +100,9 @@ class Monitor {
 public:
     void lock() { mutex_.lock(); }
     void unlock() { mutex_.unlock(); }
-    void wait(const Clock::time_point* until) {
+    void wait(std::int64_t milliseconds) {
         std::unique_lock<std::mutex> held(mutex_, std::adopt_lock);
-        if (until != nullptr) condition_.wait_until(held, *until);
+        if (milliseconds >= 0) condition_.wait_for(held, std::chrono::milliseconds(milliseconds));
         else condition_.wait(held);
         held.release();
     }
@@ -116,6 +114,13 @@ private:
 };
 
 using ThreadHandle = pthread_t;
+
+// A clock of milliseconds cheap enough to read at every call.
+std::int64_t now_ms() {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 ThreadHandle current_thread() { return pthread_self(); }
 
@@ -179,17 +184,20 @@ std::string seconds_text(double seconds) {
 
 }  // namespace
 
+// The panel thread writes the call's words and then `sequence`, the watcher
+// reads them after it; `sequence` is odd while an outermost call runs. The
+// lock guards the rest and the watcher's sleep.
 struct CallWatchdog::State {
     Monitor monitor;
-    double limit_seconds = default_limit_seconds;
+    std::atomic<std::int64_t> limit_ms{static_cast<std::int64_t>(default_limit_seconds * 1000)};
     std::string context;
-    bool watcher_started = false;
-    bool watcher_idle = false;
-    bool armed = false;
-    Clock::time_point armed_at;
-    const char* what = nullptr;
-    ThreadHandle thread{};
-    CallGuard* const volatile* chain = nullptr;
+    std::atomic<bool> watcher_started{false};
+    std::atomic<bool> watcher_idle{false};
+    std::atomic<std::uint32_t> sequence{0};
+    std::atomic<std::int64_t> armed_at_ms{0};
+    std::atomic<const char*> what{nullptr};
+    std::atomic<ThreadHandle> thread{};
+    std::atomic<CallGuard* const volatile*> chain{nullptr};
 
     [[noreturn]] void report_hang();
     void watch();
@@ -198,27 +206,35 @@ struct CallWatchdog::State {
 void CallWatchdog::State::watch() {
     std::lock_guard held(monitor);
     for (;;) {
-        if (!armed || limit_seconds <= 0) {
-            watcher_idle = true;
-            monitor.wait(nullptr);
-            watcher_idle = false;
+        const std::int64_t limit = limit_ms.load();
+        if ((sequence.load() & 1) == 0 || limit <= 0) {
+            // Idle until a call begins; a call that began meanwhile is seen.
+            watcher_idle.store(true);
+            if ((sequence.load() & 1) == 0 || limit_ms.load() <= 0) monitor.wait(-1);
+            watcher_idle.store(false);
             continue;
         }
-        const auto deadline =
-            armed_at + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit_seconds));
-        if (Clock::now() >= deadline) report_hang();
-        monitor.wait(&deadline);
+        const std::uint32_t call = sequence.load();
+        const std::int64_t deadline = armed_at_ms.load() + limit;
+        const std::int64_t now = now_ms();
+        if (now >= deadline) {
+            if (sequence.load() == call) report_hang();
+            continue;
+        }
+        monitor.wait(deadline - now);
     }
 }
 
 void CallWatchdog::State::report_hang() {
-    // The lock is held: the call cannot end and take its names with it.
-    const std::uintptr_t instruction = stop_thread(thread);
+    const double limit_seconds = static_cast<double>(limit_ms.load()) / 1000;
+    const std::uintptr_t instruction = stop_thread(thread.load());
+    // The thread stands still: its chain of calls cannot change now.
+    CallGuard* const volatile* calls_chain = chain.load();
     std::vector<const char*> calls;
-    for (const CallGuard* guard = chain != nullptr ? *chain : nullptr; guard != nullptr && calls.size() < 16;
+    for (const CallGuard* guard = calls_chain != nullptr ? *calls_chain : nullptr; guard != nullptr && calls.size() < 16;
          guard = guard->outer)
         if (guard->what != nullptr) calls.push_back(guard->what);
-    if (calls.empty() && what != nullptr) calls.push_back(what);
+    if (calls.empty()) calls.push_back(what.load() != nullptr ? what.load() : "a module call");
     std::string message = (context.empty() ? std::string("panel-host") : context) + ": module hang: ";
     for (std::size_t n = 0; n < calls.size(); ++n) message += (n == 0 ? "" : ", in ") + std::string(calls[n]);
     message += " did not return within " + seconds_text(limit_seconds) + " s";
@@ -241,56 +257,49 @@ CallWatchdog::~CallWatchdog() = default;
 
 void CallWatchdog::set_limit(double seconds) {
     std::lock_guard held(state_->monitor);
-    state_->limit_seconds = seconds;
+    state_->limit_ms.store(seconds > 0 ? static_cast<std::int64_t>(seconds * 1000 + 0.5) : 0);
     state_->monitor.notify();
 }
 
-double CallWatchdog::limit() const {
-    std::lock_guard held(state_->monitor);
-    return state_->limit_seconds;
-}
+double CallWatchdog::limit() const { return static_cast<double>(state_->limit_ms.load()) / 1000; }
 
 void CallWatchdog::set_context(std::string context) {
     std::lock_guard held(state_->monitor);
     state_->context = std::move(context);
 }
 
-void CallWatchdog::arm(const char* what) {
+bool CallWatchdog::arm(const char* what) {
     State& state = *state_;
-    const ThreadHandle thread = current_thread();
-    const Clock::time_point now = Clock::now();
-    bool wake = false;
-    {
+    if (state.limit_ms.load(std::memory_order_relaxed) <= 0) return false;
+    if (!state.watcher_started.load(std::memory_order_acquire)) {
         std::lock_guard held(state.monitor);
-        if (state.limit_seconds <= 0) return;
-        state.armed = true;
-        state.armed_at = now;
-        state.what = what;
-        state.thread = thread;
-        state.chain = call_guard_chain();
-        wake = state.watcher_idle;
-        if (!state.watcher_started) {
-            state.watcher_started = true;
+        if (!state.watcher_started.load()) {
+            state.watcher_started.store(true);
             start_watcher([] { CallWatchdog::instance().state_->watch(); });
         }
     }
-    // A watcher waiting for an earlier call's deadline sees this call then.
-    if (wake) state.monitor.notify();
+    state.what.store(what, std::memory_order_relaxed);
+    state.thread.store(current_thread(), std::memory_order_relaxed);
+    state.chain.store(call_guard_chain(), std::memory_order_relaxed);
+    state.armed_at_ms.store(now_ms(), std::memory_order_relaxed);
+    state.sequence.store(state.sequence.load(std::memory_order_relaxed) + 1);  // odd: running
+    if (state.watcher_idle.load()) {
+        std::lock_guard held(state.monitor);
+        state.monitor.notify();
+    }
+    return true;
 }
 
 void CallWatchdog::disarm() {
-    std::lock_guard held(state_->monitor);
-    state_->armed = false;
-    state_->what = nullptr;
+    State& state = *state_;
+    state.sequence.store(state.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
-WatchedCall::WatchedCall(const char* what) : outermost_(watched_depth++ == 0) {
-    if (outermost_) CallWatchdog::instance().arm(what);
-}
+WatchedCall::WatchedCall(const char* what) : armed_(watched_depth++ == 0 && CallWatchdog::instance().arm(what)) {}
 
 WatchedCall::~WatchedCall() {
     --watched_depth;
-    if (outermost_) CallWatchdog::instance().disarm();
+    if (armed_) CallWatchdog::instance().disarm();
 }
 
 }  // namespace host

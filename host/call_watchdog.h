@@ -5,9 +5,11 @@
 // status 2 at once: the panel thread is stuck in the module and cannot be
 // taken back.
 //
-// One watcher thread serves the process. An outermost module call arms it
-// and disarms it when it ends, under a lock, waking the watcher only when it
-// is idle; calls inside that call cost nothing more.
+// One watcher thread serves the process, and the calls of one thread at a
+// time (the panel thread: modules are called on one thread). An outermost
+// module call arms it and disarms it with a few stores, waking the watcher
+// only when it is idle; the watcher sleeps until the armed call's deadline.
+// Calls inside that call cost nothing more.
 #pragma once
 
 #include <string>
@@ -27,8 +29,9 @@ public:
     // "gauge.phs:12"; empty names nothing.
     void set_context(std::string context);
 
-    // An outermost module call named `what` begins, or ends, on this thread.
-    void arm(const char* what);
+    // An outermost module call named `what` begins on this thread; false
+    // when nothing is watched. disarm() ends the call arm() watched.
+    bool arm(const char* what);
     void disarm();
 
     CallWatchdog(const CallWatchdog&) = delete;
@@ -50,7 +53,7 @@ public:
     WatchedCall& operator=(const WatchedCall&) = delete;
 
 private:
-    bool outermost_;
+    bool armed_;
 };
 
 }  // namespace host

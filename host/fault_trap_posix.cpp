@@ -81,8 +81,10 @@ ProcessorFault classify(int signal, const siginfo_t* info, const greg_t* registe
             const auto stack = static_cast<std::uintptr_t>(registers[REG_ESP]);
             const std::uintptr_t distance =
                 fault.data_address > stack ? fault.data_address - stack : stack - fault.data_address;
-            if (signal == SIGSEGV && fault.use != MemoryUse::execute && distance <= stack_overflow_reach)
+            if (signal == SIGSEGV && fault.use != MemoryUse::execute && distance <= stack_overflow_reach) {
                 fault.kind = FaultKind::stack_overflow;
+                fault.use = MemoryUse::unknown;
+            }
             // A call that went nowhere pushed its return address first.
             if (fault.use == MemoryUse::execute && fault.kind == FaultKind::segmentation)
                 fault.return_address = *reinterpret_cast<const std::uint32_t*>(stack);

@@ -67,8 +67,10 @@ ProcessorFault classify(const EXCEPTION_RECORD& record, const CONTEXT& context) 
             const std::uintptr_t stack = context.Esp;
             const std::uintptr_t distance =
                 fault.data_address > stack ? fault.data_address - stack : stack - fault.data_address;
-            if (fault.use != MemoryUse::execute && distance <= stack_overflow_reach)
+            if (fault.use != MemoryUse::execute && distance <= stack_overflow_reach) {
                 fault.kind = FaultKind::stack_overflow;
+                fault.use = MemoryUse::unknown;
+            }
             if (fault.use == MemoryUse::execute) {
                 std::uint32_t word = 0;
                 if (probe_copy(&word, reinterpret_cast<const void*>(stack), sizeof word)) fault.return_address = word;

@@ -1,5 +1,5 @@
-// How the host's parts call into the module: a guarded, measured stdcall call
-// that reports a module fault instead of crashing.
+// How the host's parts call into the module: a guarded, watched, measured
+// stdcall call that reports a module fault instead of crashing or hanging.
 #pragma once
 
 #include <optional>
@@ -13,9 +13,13 @@ namespace host {
 class ModuleCaller {
 public:
     virtual ~ModuleCaller() = default;
-    // Calls `function` with the argument words. Returns nothing when the call
-    // was abandoned (the module called a service the host does not serve);
+    // Calls `function` with the argument words, guarded (call_guard.h) and
+    // watched (call_watchdog.h). Returns nothing when the call was abandoned
+    // (the module called a service the host does not serve, a service
+    // failed, the module ended the process) or faulted (a processor fault);
     // the fault is recorded either way. `what` names the call in reports.
+    // After a processor fault the module is called no more: the rest of the
+    // operation gets nothing, and a later call throws HostError.
     virtual std::optional<CallOutcome> call(const std::string& what, Address function, std::span<const Word> arguments,
                                             Returns returns) = 0;
     virtual void fault(std::string message) = 0;

@@ -86,13 +86,24 @@ std::string describe(const ProcessorFault& fault) {
     switch (fault.kind) {
         case FaultKind::segmentation:
         case FaultKind::bus_error: {
-            if (fault.use != MemoryUse::unknown) text += std::string(" ") + use_text(fault.use);
-            text += " " + hex(fault.data_address);
-            if (std::optional<std::string> buffer = describe_address(reinterpret_cast<const void*>(fault.data_address)))
-                text += " (" + *buffer + ")";
+            if (fault.use != MemoryUse::unknown) {
+                text += ' ';
+                text += use_text(fault.use);
+            }
+            text += ' ';
+            text += hex(fault.data_address);
+            if (std::optional<std::string> buffer =
+                    describe_address(reinterpret_cast<const void*>(fault.data_address))) {
+                text += " (";
+                text += *buffer;
+                text += ")";
+            }
             if (fault.use == MemoryUse::execute) {
                 // The jump went nowhere; where it came from is what helps.
-                if (fault.return_address != 0) text += ", called from " + code_location(fault.return_address);
+                if (fault.return_address != 0) {
+                    text += ", called from ";
+                    text += code_location(fault.return_address);
+                }
                 return text;
             }
             break;
@@ -103,7 +114,9 @@ std::string describe(const ProcessorFault& fault) {
             return "the callee kept none of ebx, esi, edi and ebp, which a stdcall function must preserve";
         default: break;
     }
-    return text + " at " + code_location(fault.instruction);
+    text += " at ";
+    text += code_location(fault.instruction);
+    return text;
 }
 
 }  // namespace host

@@ -11,11 +11,19 @@
 #include <windows.h>
 // The open-file dialog; lean headers leave it out.
 #include <commdlg.h>
+// The shell's path functions (PathRelativePathToA, PathFileExistsA, ...).
+#include <shlwapi.h>
 // Multimedia (MCI, the audio mixer, wave formats), COM and DirectSound,
 // which lean headers leave out too.
 #include <mmsystem.h>
 #include <objbase.h>
 #include <dsound.h>
+// DirectShow's filter graph and its interfaces, without the safe-string
+// header it would bring, which deprecates wsprintfA.
+#ifndef NO_DSHOW_STRSAFE
+#define NO_DSHOW_STRSAFE
+#endif
+#include <dshow.h>
 #else
 #include "platform/sim/windows.h"
 #endif

@@ -3,9 +3,12 @@
 #include "platform/windows_api.h"
 #include "radio/cd_player.h"
 #include "radio/click_sound.h"
+#include "radio/media_player.h"
 #include "radio/mixer_volume.h"
+#include "radio/preset_assign.h"
 #include "radio/radio_display.h"
 #include "radio/radio_state.h"
+#include "radio/settings_file.h"
 
 namespace {
 
@@ -28,15 +31,18 @@ void GAUGE_CALL radio_gauge_callback(GaugeHeader* gauge, std::int32_t message, s
 // of a load the radio is off, in the CD mode, on preset 1, and nothing plays.
 void radio_install(std::uint32_t instance) {
     const auto module = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(instance));
-    // (The settings file is read first, with the same instance handle.)
+    // The settings file beside the module: presets, dialog folder, volumes.
+    settings_load(module);
 
     // The click sound; this also initialises COM on the panel thread.
     sound_device_create(module);
     click_sound = sound_buffer_load("CLICK_RCD");
     sound_buffer_set_volume(click_sound, click_volume);
 
-    // (Then the audio file player is created, the presets are validated and
-    // the file volume is set.)
+    // The file player, then the presets rendered into its first graph.
+    media_create(module, 0, 0, 0, 0);
+    presets_validate();
+    media_set_volume(file_volume);
 
     cd_open_device();
     mixer_volume_open();
@@ -50,12 +56,13 @@ void radio_update(GaugeHeader* gauge) { apply_visibility(gauge->element_list[0])
 
 // Every back end is closed whatever the others do.
 void radio_kill() {
-    // (The settings file is written first.)
+    settings_save();
     mixer_volume_close();
     cd_stop();
     cd_close_device();
-    // (Then the audio file player is destroyed.)
+    media_destroy();
     sound_buffer_release(click_sound);
+    click_sound = nullptr;
     sound_device_release();
     // A thread whose COM was set up in another mode before the install was
     // not initialised by it, and is not uninitialised either.

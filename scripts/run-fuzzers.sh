@@ -67,7 +67,7 @@ fuzz() {
     echo "(the whole log: $log)"
   fi
 }
-fuzz bitmap_fuzz 4096
+fuzz bitmap_fuzz 4096 -dict=host/fuzz/bitmap.dict
 fuzz script_fuzz 2048 -dict=host/fuzz/script.dict
 fuzz script_words_fuzz 256 -dict=host/fuzz/script.dict
 echo "fuzzers: $passed passed, $failed failed"

@@ -133,6 +133,7 @@ const CommandTable& script_commands() {
         add_modal_commands(built);
         add_machine_commands(built);
         add_device_commands(built);
+        add_media_commands(built);
         render::add_picture_command(built);
         return built;
     }();

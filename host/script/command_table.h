@@ -83,6 +83,7 @@ void add_check_commands(CommandTable& table);
 void add_modal_commands(CommandTable& table);
 void add_machine_commands(CommandTable& table);
 void add_device_commands(CommandTable& table);
+void add_media_commands(CommandTable& table);
 
 }  // namespace host::script
 

@@ -277,8 +277,9 @@ ScriptOutcome ScriptRunner::run(const std::string& text, const std::string& file
 void ScriptRunner::run_line(const Line& line) {
     current_row_ = line.row;
     // A module call that hangs is reported at the line that made it.
-    CallWatchdog::instance().set_context(file_name_ + ":" + std::to_string(line.number) +
-                                         (line.row != 0 ? " (row " + std::to_string(line.row) + ")" : ""));
+    std::string where = file_name_ + ":" + std::to_string(line.number);
+    if (line.row != 0) where += " (row " + std::to_string(line.row) + ")";
+    CallWatchdog::instance().set_context(std::move(where));
     std::size_t name_words = 0;
     const Command* command = commands_.find(line.words, &name_words);
     if (command == nullptr) {

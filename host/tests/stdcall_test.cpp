@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/call_guard.h"
 #include "host/service_table.h"
 #include "host/stdcall_invoke.h"
 
@@ -37,6 +38,76 @@ TEST(StdcallInvoke, MeasuresWhatTheCalleeRemoves) {
         EXPECT_EQ(outcome.eax, c.result) << c.name;
         EXPECT_EQ(outcome.popped_bytes, c.popped) << c.name;
     }
+}
+
+// stdcall callees of one word that return 7 and leave callee-saved
+// registers changed, as faulty assembly in a module would.
+asm(R"(
+    .text
+clobbers_ebx:
+    movl $0x11111111, %ebx
+    movl $7, %eax
+    ret $4
+clobbers_esi_and_edi:
+    xorl %esi, %esi
+    movl $0x22222222, %edi
+    movl $7, %eax
+    ret $4
+clobbers_ebp_and_pops_nothing:
+    movl $0x33333333, %ebp
+    movl $7, %eax
+    ret
+clobbers_all:
+    movl $1, %ebx
+    movl $2, %esi
+    movl $3, %edi
+    movl $4, %ebp
+    movl $7, %eax
+    ret $4
+)");
+extern "C" Word HOST_STDCALL clobbers_ebx(Word) asm("clobbers_ebx");
+extern "C" Word HOST_STDCALL clobbers_esi_and_edi(Word) asm("clobbers_esi_and_edi");
+extern "C" Word HOST_STDCALL clobbers_ebp_and_pops_nothing(Word) asm("clobbers_ebp_and_pops_nothing");
+extern "C" Word HOST_STDCALL clobbers_all(Word) asm("clobbers_all");
+
+TEST(StdcallInvoke, ReportsAndRestoresCalleeSavedRegistersTheCalleeChanged) {
+    const Word word = 1;
+    struct Case {
+        const void* function;
+        Word clobbered;
+        const char* names;
+        int popped;
+    } cases[] = {
+        {reinterpret_cast<const void*>(&two_words), 0, "", 8},
+        {reinterpret_cast<const void*>(&clobbers_ebx), 1, "ebx", 4},
+        {reinterpret_cast<const void*>(&clobbers_esi_and_edi), 6, "esi and edi", 4},
+        {reinterpret_cast<const void*>(&clobbers_ebp_and_pops_nothing), 8, "ebp", 0},
+    };
+    // Values the host keeps in callee-saved registers across the calls.
+    volatile Word kept = 12345;
+    for (const Case& c : cases) {
+        const Word words[2] = {word, word};
+        CallOutcome outcome = invoke_stdcall(c.function, std::span(words, c.popped == 8 ? 2 : 1), Returns::word);
+        EXPECT_EQ(outcome.clobbered_registers, c.clobbered) << c.names;
+        EXPECT_EQ(register_names(outcome.clobbered_registers), c.names);
+        EXPECT_EQ(outcome.popped_bytes, c.popped) << c.names;
+        if (c.clobbered != 0) {
+            EXPECT_EQ(outcome.eax, 7u) << c.names;
+        }
+    }
+    EXPECT_EQ(kept, 12345u);
+    EXPECT_EQ(register_names(0xF), "ebx, esi, edi and ebp");
+}
+
+TEST(StdcallInvoke, ACalleeThatKeptNoneOfTheRegistersFaultsItsCall) {
+    ProcessorFault fault;
+    const Word word = 1;
+    EXPECT_EQ(run_guarded("clobbers all",
+                          [&] { invoke_stdcall(reinterpret_cast<const void*>(&clobbers_all), std::span(&word, 1), Returns::word); },
+                          &fault),
+              CallEnd::faulted);
+    EXPECT_EQ(fault.kind, FaultKind::registers_lost);
+    EXPECT_EQ(describe(fault), "the callee kept none of ebx, esi, edi and ebp, which a stdcall function must preserve");
 }
 
 TEST(StdcallInvoke, PassesADoubleByValueInTwoWordsAndReturnsOne) {

@@ -1,13 +1,16 @@
 // COM (ole32): each thread's initialisations counted as Windows counts them
 // (S_OK the first time, S_FALSE after, RPC_E_CHANGED_MODE when the thread is
 // in the other apartment; CoUninitialize undoes one and does nothing past
-// the last), and CoCreateInstance of the classes the machine has: the
-// DirectSound 8 object (CLSID_DirectSound8), in process.
+// the last), and CoCreateInstance of the classes the machine has, all in
+// process: the DirectSound 8 object (CLSID_DirectSound8) and the DirectShow
+// filter graph manager (CLSID_FilterGraph).
 #include <cstdio>
 
 #include "platform/sim/call.h"
 #include "platform/sim/com_apartments.h"
+#include "platform/sim/dshow.h"
 #include "platform/sim/machine_state.h"
+#include "platform/sim/media_graphs.h"
 #include "platform/sim/ole32.h"
 #include "platform/sim/sound_objects.h"
 
@@ -36,6 +39,24 @@ HRESULT planned_hresult(const Call& call) {
 }
 
 namespace {
+
+// A class CoCreateInstance makes: an object with one reference, as the
+// interface asked for, or E_NOINTERFACE with nothing made.
+struct ComClass {
+    const CLSID* class_id;
+    HRESULT (*make)(REFIID interface_id, void** object);
+};
+
+HRESULT make_sound_device(REFIID interface_id, void** object) {
+    if (interface_id != IID_IDirectSound8 && interface_id != IID_IUnknown) return E_NOINTERFACE;
+    *object = make_direct_sound8(false);
+    return S_OK;
+}
+
+const ComClass com_classes[] = {
+    {&CLSID_DirectSound8, make_sound_device},
+    {&CLSID_FilterGraph, make_filter_graph},
+};
 
 HRESULT failed(Call& call, HRESULT result) {
     return call.fails(result, static_cast<std::uint32_t>(result), {hresult_arg(result)});
@@ -98,13 +119,14 @@ HRESULT WINAPI CoCreateInstance(REFCLSID class_id, LPUNKNOWN outer, DWORD contex
         winsim::MachineLock machine;
         if (machine->com.thread().initializations == 0) return winsim::failed(call, CO_E_NOTINITIALIZED);
     }
-    if (class_id != CLSID_DirectSound8 || (context & CLSCTX_INPROC_SERVER) == 0)
-        return winsim::failed(call, REGDB_E_CLASSNOTREG);
+    const winsim::ComClass* found = nullptr;
+    for (const winsim::ComClass& candidate : winsim::com_classes)
+        if (*candidate.class_id == class_id) found = &candidate;
+    if (found == nullptr || (context & CLSCTX_INPROC_SERVER) == 0) return winsim::failed(call, REGDB_E_CLASSNOTREG);
     if (outer != nullptr) return winsim::failed(call, CLASS_E_NOAGGREGATION);
-    if (interface_id != IID_IDirectSound8 && interface_id != IID_IUnknown) return winsim::failed(call, E_NOINTERFACE);
-    IDirectSound8* device = winsim::make_direct_sound8(false);
-    *object = device;
-    return call.returns(S_OK, {winsim::hresult_arg(S_OK), arg::handle(device)});
+    const HRESULT made = found->make(interface_id, object);
+    if (FAILED(made)) return winsim::failed(call, made);
+    return call.returns(S_OK, {winsim::hresult_arg(S_OK), arg::handle(*object)});
 }
 
 }  // extern "C"

@@ -39,6 +39,7 @@ void MachineState::reset() {
     mci.reset();
     mixer.reset();
     sound.reset();
+    media.reset();
     com.reset();
 }
 
@@ -118,8 +119,14 @@ std::uint64_t Machine::clock_ns() const {
 }
 
 void Machine::set_clock_ns(std::uint64_t now) {
-    std::lock_guard guard(state_->mutex);
-    if (now > state_->clock_ns) state_->clock_ns = now;
+    std::vector<MediaNotification> notifications;
+    {
+        std::lock_guard guard(state_->mutex);
+        if (now > state_->clock_ns) state_->clock_ns = now;
+        // Filter graphs that reach the end of their media tell their windows.
+        notifications = state_->media.reach(state_->clock_ns);
+    }
+    post_media_notifications(notifications);
 }
 
 void Machine::queue_answer(ModalAnswer answer) {
@@ -237,6 +244,33 @@ std::vector<SoundDeviceRecord> Machine::sound_devices() const {
 std::vector<SoundBufferRecord> Machine::sound_buffers() const {
     std::lock_guard guard(state_->mutex);
     return state_->sound.buffers(state_->clock_ns);
+}
+
+std::vector<MediaGraphRecord> Machine::media_graphs() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->media.records(state_->clock_ns);
+}
+
+void Machine::set_media_duration(MediaKind kind, std::uint64_t duration_ns) {
+    std::lock_guard guard(state_->mutex);
+    state_->media.set_duration(kind, duration_ns);
+}
+
+std::uint64_t Machine::media_duration(MediaKind kind) const {
+    std::lock_guard guard(state_->mutex);
+    return state_->media.duration(kind);
+}
+
+bool Machine::queue_media_event(unsigned number, MediaEventRecord event) {
+    std::optional<MediaNotification> notification;
+    {
+        std::lock_guard guard(state_->mutex);
+        const auto graph = state_->media.alive(number);
+        if (graph == nullptr) return false;
+        notification = graph->queue(event);
+    }
+    if (notification) post_media_notifications({*notification});
+    return true;
 }
 
 void Machine::set_com_apartment(ComApartment apartment) {

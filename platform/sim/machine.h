@@ -17,8 +17,9 @@
 //   function a module calls;
 // - process exit: what ExitProcess and the C runtime's exit do instead of
 //   ending the host;
-// - the devices: the CD drive, the audio mixer, the DirectSound objects the
-//   modules made and the threads' COM apartments.
+// - the devices: the CD drive, the audio mixer, the DirectSound objects and
+//   DirectShow filter graphs the modules made and the threads' COM
+//   apartments.
 #pragma once
 
 #include <cstdint>
@@ -148,6 +149,54 @@ struct SoundBufferRecord {
 
 enum class ComApartment { none, single_threaded, multithreaded };
 
+// What the filter graph's source filters recognise in a file: a WAV by its
+// RIFF/WAVE header (its duration from the header), MPEG audio by an ID3 tag
+// or a frame sync, MIDI by "MThd" (or RIFF/RMID), Windows Media by the ASF
+// header object.
+enum class MediaKind { wav, mp3, midi, wma };
+
+enum class MediaGraphState { stopped, paused, running };
+
+struct MediaFileRecord {
+    std::string path;  // the Windows path as RenderFile was given it
+    MediaKind kind = MediaKind::wav;
+    std::uint64_t duration_ns = 0;
+};
+
+struct MediaEventRecord {
+    std::int32_t code = 0;  // EC_COMPLETE (1), EC_USERABORT (2), ...
+    std::intptr_t param1 = 0, param2 = 0;
+};
+
+// One interface of a graph and the references held through it: what its
+// QueryInterface and AddRef gave minus what its Release took back (below 0
+// when a module released through another interface than it was given).
+struct MediaInterfaceReferences {
+    std::string name;  // "IGraphBuilder", "IMediaControl", ...
+    int references = 0;
+};
+
+struct MediaGraphRecord {
+    unsigned number = 0;                 // from 1, in the order the graphs were made
+    std::vector<MediaFileRecord> files;  // rendered into the graph, in order
+    std::uint64_t duration_ns = 0;       // the longest file's; 0 with none
+    MediaGraphState state = MediaGraphState::stopped;
+    std::uint64_t position_ns = 0;       // at the machine's clock
+    std::uint64_t stop_ns = 0;           // where play ends: the duration unless a stop position was set
+    std::int32_t volume = 0, balance = 0;
+    unsigned runs = 0, pauses = 0, stops = 0;  // successful Run, Pause and Stop calls
+    unsigned seeks = 0;                  // successful SetPositions calls that moved a position
+    unsigned ends = 0;                   // times the play reached its stop position (each queued EC_COMPLETE)
+    std::vector<MediaEventRecord> events;  // queued, not yet taken by GetEvent
+    unsigned events_taken = 0, events_freed = 0;
+    std::uintptr_t notify_window = 0;    // as SetNotifyWindow named it; 0 for none
+    std::int32_t notify_message = 0;
+    std::intptr_t notify_data = 0;
+    std::int32_t notify_flags = 0;       // AM_MEDIAEVENT_NONOTIFY: no message posted
+    unsigned references = 0;             // the object's; 0: released
+    std::vector<MediaInterfaceReferences> interfaces;
+};
+
 class Machine {
 public:
     static Machine& instance();
@@ -232,6 +281,17 @@ public:
     void set_com_apartment(ComApartment apartment);
     // How many initialisations of COM the calling thread holds.
     unsigned com_initializations() const;
+
+    // -- DirectShow filter graphs the modules made since reset(), released ones too
+    std::vector<MediaGraphRecord> media_graphs() const;
+    // How long a recognised MP3, MIDI or WMA file plays (10 s after reset());
+    // a WAV plays for as long as its header says.
+    void set_media_duration(MediaKind kind, std::uint64_t duration_ns);
+    std::uint64_t media_duration(MediaKind kind) const;
+    // Graph `number` (from 1) queues an event, as one of its filters would,
+    // and posts its notification message when a window is set for it. False
+    // when there is no such graph or it has been released.
+    bool queue_media_event(unsigned number, MediaEventRecord event);
 
     // -- process exit
     // Called by ExitProcess, and by a module's exit, _exit and _Exit (the C

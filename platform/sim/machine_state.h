@@ -19,6 +19,7 @@
 #include "platform/sim/kernel_objects.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/mci_devices.h"
+#include "platform/sim/media_graphs.h"
 #include "platform/sim/mixer_device.h"
 #include "platform/sim/modal_queue.h"
 #include "platform/sim/sound_objects.h"
@@ -42,6 +43,7 @@ struct MachineState {
     MciDevices mci;
     MixerDevice mixer;
     SoundObjects sound;
+    MediaGraphs media;
     ComApartments com;
     // Every handler ever set stays here, so that replacing one never destroys
     // a handler that is running (it does not return).

@@ -23,6 +23,11 @@ typedef tagDISPPARAMS DISPPARAMS;
 typedef tagVARIANT VARIANT;
 typedef tagEXCEPINFO EXCEPINFO;
 
+// Results of IDispatch.
+#define DISP_E_MEMBERNOTFOUND (static_cast<HRESULT>(0x80020003L))
+#define DISP_E_UNKNOWNNAME (static_cast<HRESULT>(0x80020006L))
+#define DISP_E_BADINDEX (static_cast<HRESULT>(0x8002000BL))
+
 extern "C" const IID IID_IDispatch;
 
 struct IDispatch : public IUnknown {

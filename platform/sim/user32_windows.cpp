@@ -245,6 +245,14 @@ BOOL WINAPI IsWindow(HWND window) {
     return call.returns(exists ? TRUE : FALSE);
 }
 
+BOOL WINAPI UpdateWindow(HWND window) {
+    Call call("UpdateWindow", {arg::handle(window)});
+    if (call.injected()) return call.fails_as_planned(FALSE);
+    const bool exists =
+        window == winsim::panel_window_handle() || WindowManager::instance().procedure(window) != nullptr;
+    return exists ? call.returns(TRUE) : call.fails(FALSE, ERROR_INVALID_WINDOW_HANDLE);
+}
+
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     Call call("DefWindowProcA",
               {arg::handle(window), arg::hex(message), arg::hex(wparam), arg::hex(static_cast<ULONG_PTR>(lparam))},

@@ -72,7 +72,7 @@ TEST_F(Com, TheFaultPlanFailsCoInitialize) {
     EXPECT_EQ(CoInitialize(nullptr), S_OK);
 }
 
-TEST_F(Com, CoCreateInstanceMakesTheDirectSoundObjectOnly) {
+TEST_F(Com, CoCreateInstanceMakesTheClassesOfItsTable) {
     void* object = reinterpret_cast<void*>(1);
     EXPECT_EQ(CoCreateInstance(CLSID_DirectSound8, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectSound8, &object),
               CO_E_NOTINITIALIZED);
@@ -89,6 +89,9 @@ TEST_F(Com, CoCreateInstanceMakesTheDirectSoundObjectOnly) {
         {&CLSID_DirectSound8, CLSCTX_LOCAL_SERVER, &IID_IDirectSound8, REGDB_E_CLASSNOTREG},
         {&CLSID_DirectSound8, CLSCTX_INPROC_SERVER, &IID_IDirectSoundBuffer, E_NOINTERFACE},
         {&CLSID_DirectSound, CLSCTX_INPROC_SERVER, &IID_IDirectSound, REGDB_E_CLASSNOTREG},
+        {&CLSID_FilterGraph, CLSCTX_INPROC_SERVER, &IID_IGraphBuilder, S_OK},
+        {&CLSID_FilterGraph, CLSCTX_INPROC_SERVER, &IID_IDirectSound8, E_NOINTERFACE},
+        {&CLSID_FilterGraph, CLSCTX_LOCAL_SERVER, &IID_IMediaControl, REGDB_E_CLASSNOTREG},
     };
     for (const Case& c : cases) {
         object = reinterpret_cast<void*>(1);
@@ -100,6 +103,8 @@ TEST_F(Com, CoCreateInstanceMakesTheDirectSoundObjectOnly) {
               E_POINTER);
     EXPECT_EQ(machine().sound_devices().size(), 2u);
     EXPECT_EQ(machine().sound_devices()[0].references, 0u);
+    ASSERT_EQ(machine().media_graphs().size(), 1u) << "a refused interface makes no object";
+    EXPECT_EQ(machine().media_graphs()[0].references, 0u);
     CoUninitialize();
 }
 

@@ -100,8 +100,12 @@ protected:
             options.module_path = {GAUGE_MODULE_DIR};
             options.keep_gauge = true;
             host::script::ScriptRunner runner(out, errors, options);
-            const auto outcome =
-                runner.run("load radio_probe\n" + steps + "picture " + picture + " 2\n", name + ".phs");
+            // The module named on a drive the machine lacks: no settings
+            // file is read or written, so every face starts from the state
+            // at load.
+            const std::string script = "load radio_probe\nmodule-file-name \"X:\\radio_probe.gau\"\n" + steps +
+                                       "picture " + picture + " 2\n";
+            const auto outcome = runner.run(script, name + ".phs");
             ASSERT_FALSE(outcome.error) << name << ": " << errors.str();
             ASSERT_TRUE(fs::exists(picture)) << picture;
             GaugeRenderer renderer(*runner.panel());

@@ -1,13 +1,16 @@
-// A test build of the radio: the radio's own element chain, state and back
-// ends under a header whose gauge callback also takes messages of the tests'
+// A test build of the radio: the radio's own element chain, buttons, state
+// and back ends under a header whose gauge callback also takes messages of the tests'
 // own, which set the radio state and call the back-end operations directly,
 // as the radio's buttons will. Each operation's result goes to the host as a
 // key event whose id is the message's, so scripts check it in both builds.
 // Messages 2, 6 and 12 go to the radio's gauge callback unchanged.
 #include "frame/gauge_routines.h"
+#include "radio/audio_file_dialog.h"
 #include "radio/cd_player.h"
 #include "radio/click_sound.h"
+#include "radio/media_player.h"
 #include "radio/mixer_volume.h"
+#include "radio/radio_controls.h"
 #include "radio/radio_display.h"
 #include "radio/radio_lifecycle.h"
 #include "radio/radio_state.h"
@@ -40,6 +43,12 @@ enum ProbeMessage : std::int32_t {
     // The CD player's state.
     report_current_track = 1040,
     report_cd_playing = 1041,
+    // The assignment dialog: 1 when a file was chosen, 0 when it was cancelled.
+    choose_file = 1050,
+    // The file player's state: whether a file plays, and how many
+    // temporary files it keeps.
+    report_media_playing = 1060,
+    report_media_temp_files = 1061,
 };
 
 void report(std::int32_t message, std::uint32_t result) {
@@ -86,13 +95,16 @@ void GAUGE_CALL radio_probe_callback(GaugeHeader* gauge, std::int32_t message, s
         case mixer_close: report(message, mixer_volume_close()); break;
         case report_current_track: report(message, static_cast<std::uint32_t>(cd_current_track)); break;
         case report_cd_playing: report(message, static_cast<std::uint32_t>(cd_playing)); break;
+        case choose_file: report(message, static_cast<std::uint32_t>(choose_audio_file())); break;
+        case report_media_playing: report(message, media_playing ? 1 : 0); break;
+        case report_media_temp_files: report(message, static_cast<std::uint32_t>(media_temp_file_count)); break;
         default: radio_gauge_callback(gauge, message, extra);
     }
 }
 
 using radio_probe_routines = frame::Routines700<radio_gauge>;
 constinit GaugeHeader700 radio_gauge = frame::gauge_header_700<radio_probe_routines>(
-    "tunebox", radio_elements, 98, nullptr, radio_probe_callback);
+    "tunebox", radio_elements, 98, radio_mouse_rects.data(), radio_probe_callback);
 
 extern "C" {
 constinit LinkageRecord Linkage = frame::module_linkage(&radio_gauge.header);

@@ -7,6 +7,8 @@
 // records themselves are faulty: an element list holds a garbage pointer.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 
 #include "frame/gauge_routines.h"
 #include "platform/windows_api.h"
@@ -33,9 +35,13 @@ __attribute__((noinline)) int descend(int depth) {
 #endif
 
 #if !defined(CRASH_CLOBBER)
-double fault() {
+// The sanitizer build must let the faults happen as written.
+__attribute__((no_sanitize("undefined"))) double fault() {
 #if defined(CRASH_NULL)
     return *reinterpret_cast<volatile double*>(no_address);
+#elif defined(CRASH_LIBRARY_NULL)
+    // The fault lies in the C runtime, which the module handed a null text.
+    return static_cast<double>(std::strlen(reinterpret_cast<const char*>(no_address)));
 #elif defined(CRASH_CALL_NULL)
     auto function = reinterpret_cast<double (*)()>(no_address);
     return function() + 1;
@@ -58,6 +64,9 @@ double fault() {
     ExitProcess(5);
 #elif defined(CRASH_ABORT)
     std::abort();
+#elif defined(CRASH_ESCAPE)
+    // No handler anywhere: the C++ runtime ends the process with abort().
+    throw std::runtime_error("a gauge's own error, thrown out of its callback");
 #else
     return 1;
 #endif

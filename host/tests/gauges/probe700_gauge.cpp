@@ -4,7 +4,9 @@
 // that take different mouse events, and the gauge callback. Two message ids
 // of its own make it misbehave on purpose: 1000 makes its next kill call a
 // host service slot that is not served, 1001 ends the process with exit
-// code 3.
+// code 3, 1002 makes its notification window's procedure read through a
+// null pointer when the message loop next delivers it a notification.
+#include <cstdint>
 #include <cstdio>
 
 #include "frame/gauge_routines.h"
@@ -24,8 +26,10 @@ struct MessageCounts {
     bool instance_given;
 };
 constinit MessageCounts messages = {};
-constexpr std::int32_t arm_kill_fault = 1000, exit_process = 1001;
+constexpr std::int32_t arm_kill_fault = 1000, exit_process = 1001, arm_window_fault = 1002;
 constinit bool kill_fault_armed = false;
+constinit bool window_fault_armed = false;
+volatile std::uintptr_t no_address = 0;
 
 // The module's own resources, found through the instance handle that
 // message 2 brings: the width of a bitmap found by number, and the size of a
@@ -48,9 +52,15 @@ constexpr UINT probe_notification = WM_APP + 1;
 constinit HWND notify_window = nullptr;
 constinit int notifications = 0;
 
+// On purpose; the sanitizer build must let it fault.
+__attribute__((noinline, no_sanitize("undefined"))) LRESULT read_through_null() {
+    return *reinterpret_cast<volatile LRESULT*>(no_address);
+}
+
 LRESULT CALLBACK notify_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == probe_notification) {
         ++notifications;
+        if (window_fault_armed) return read_through_null();
         return 0;
     }
     return DefWindowProcA(window, message, wparam, lparam);
@@ -212,6 +222,10 @@ void GAUGE_CALL probe_callback(GaugeHeader*, std::int32_t message, std::uint32_t
             ++messages.others;
             break;
         case exit_process: ExitProcess(3); break;
+        case arm_window_fault:
+            window_fault_armed = true;
+            ++messages.others;
+            break;
         default: ++messages.others;
     }
 }
