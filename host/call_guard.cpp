@@ -37,7 +37,7 @@ void* exception_chain_head() {
 // Back to `guard`, past the frames of its call. It may run on the stack of
 // those frames, which AddressSanitizer has marked as theirs: it touches no
 // stack memory of its own, and the guard's landing clears the marks.
-__attribute__((no_sanitize_address)) [[noreturn]] void jump_back(CallGuard& guard) {
+[[noreturn]] __attribute__((no_sanitize_address)) void jump_back(CallGuard& guard) {
     __builtin_longjmp(guard.jump, 1);
 }
 
@@ -137,7 +137,7 @@ namespace {
 
 // Where the fault trap resumes the faulting thread: on the stack of the
 // abandoned call, the jump back to its guard.
-__attribute__((no_sanitize_address)) [[noreturn]] void resume_after_fault() { jump_back(*innermost); }
+[[noreturn]] __attribute__((no_sanitize_address)) void resume_after_fault() { jump_back(*innermost); }
 
 }  // namespace
 

@@ -16,7 +16,7 @@ modules=build/linux/modules
 pictures=build/pictures
 rm -rf "$pictures"
 scenarios=()
-for scenario in wind/scenario.phs navigator/scenario.phs; do
+for scenario in wind/scenario.phs navigator/scenario.phs radio/scenario.phs; do
   [[ -f "$scenario" ]] && scenarios+=("$scenario")
 done
 "$host" --module-path "$modules" --pictures "$pictures" "${scenarios[@]}"
