@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/script/command_table.h"
+#include "host/script/simulated_commands.h"
 #include "host/script/script_runner.h"
 
 #if !defined(_WIN32)
@@ -270,19 +271,12 @@ void expect_com_initialized(Invocation& at) {
                         at.arg(0));
 }
 
-#define SIMULATED(function) function
-#else
-#define SIMULATED(function) nullptr
 #endif
 
 }  // namespace
 
 void add_device_commands(CommandTable& table) {
-    auto add = [&](Command command) {
-        command.section = command.section == Section::checks ? Section::checks : Section::machine;
-        command.linux_only = true;
-        table.add(std::move(command));
-    };
+    auto add = [&](Command command) { add_simulated(table, std::move(command)); };
     add({.name = "cd-drive",
          .usage = "none|empty|data",
          .help = "the machine's CD drive: none (the default: opening \"cdaudio\" fails with 266), an\n"

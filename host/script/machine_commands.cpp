@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "host/script/command_table.h"
+#include "host/script/simulated_commands.h"
 #include "host/script/script_runner.h"
 
 #if !defined(_WIN32)
@@ -283,19 +284,12 @@ void fail(Invocation& at) {
     machine().plan_fault(rule);
 }
 
-#define SIMULATED(function) function
-#else
-#define SIMULATED(function) nullptr
 #endif
 
 }  // namespace
 
 void add_machine_commands(CommandTable& table) {
-    auto add = [&](Command command) {
-        command.section = command.section == Section::checks ? Section::checks : Section::machine;
-        command.linux_only = true;
-        table.add(std::move(command));
-    };
+    auto add = [&](Command command) { add_simulated(table, std::move(command)); };
     add({.name = "drive",
          .usage = "LETTER: FOLDER|temporary",
          .help = "map a drive of the simulated machine onto a folder (beside the script\n"

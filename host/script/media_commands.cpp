@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/script/command_table.h"
+#include "host/script/simulated_commands.h"
 #include "host/script/script_runner.h"
 
 #if !defined(_WIN32)
@@ -182,19 +183,12 @@ void expect_media(Invocation& at) {
                    "notify-data, found \"" + field + "\"");
 }
 
-#define SIMULATED(function) function
-#else
-#define SIMULATED(function) nullptr
 #endif
 
 }  // namespace
 
 void add_media_commands(CommandTable& table) {
-    auto add = [&](Command command) {
-        command.section = command.section == Section::checks ? Section::checks : Section::machine;
-        command.linux_only = true;
-        table.add(std::move(command));
-    };
+    auto add = [&](Command command) { add_simulated(table, std::move(command)); };
     add({.name = "media-duration",
          .usage = "mp3|midi|wma SECONDS",
          .help = "how long files of that kind play when a filter graph renders them from now on\n"
