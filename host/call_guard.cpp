@@ -67,7 +67,7 @@ void clear_marks_of_left_frames() {
 
 }  // namespace
 
-void enter_call_guard(CallGuard& guard, const char* what) {
+void enter_call_guard(CallGuard& guard, const CallName& what) {
     ensure_fault_trap();
 #if defined(__SANITIZE_ADDRESS__)
     note_stack_end();
@@ -76,7 +76,7 @@ void enter_call_guard(CallGuard& guard, const char* what) {
     // stack from here down belongs to frames that are gone.
     volatile char marker = 0;
     guard.stack_top = reinterpret_cast<std::uintptr_t>(&marker);
-    guard.what = what;
+    guard.what = &what;
     guard.exception_chain = exception_chain_head();
     asm volatile("fnstcw %0\n\tstmxcsr %1" : "=m"(guard.x87_control), "=m"(guard.mxcsr));
     guard.outer = innermost;

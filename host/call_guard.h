@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "host/call_name.h"
 #include "host/processor_fault.h"
 
 namespace host {
@@ -19,7 +20,7 @@ namespace host {
 struct CallGuard {
     void* jump[5] = {};  // __builtin_setjmp's buffer
     CallGuard* outer = nullptr;
-    const char* what = nullptr;       // names the call in reports
+    const CallName* what = nullptr;   // names the call in reports
     std::uintptr_t stack_top = 0;     // the stack below it belongs to the call
     void* exception_chain = nullptr;  // Windows: the structured exception handler chain at entry
     std::uint32_t mxcsr = 0;
@@ -30,7 +31,7 @@ struct CallGuard {
 
 enum class CallEnd { returned, left, faulted };
 
-void enter_call_guard(CallGuard& guard, const char* what);
+void enter_call_guard(CallGuard& guard, const CallName& what);
 void leave_call_guard(CallGuard& guard);
 // After the jump back: the guard leaves the chain, and the processor state
 // the module may have left behind (floating-point control, direction, on
@@ -41,7 +42,7 @@ CallEnd land_in_call_guard(CallGuard& guard);
 // Runs `body`, which calls into a module. Returns how it ended; a fault is
 // copied into `*fault`.
 template <class Body>
-CallEnd run_guarded(const char* what, Body&& body, ProcessorFault* fault = nullptr) {
+CallEnd run_guarded(const CallName& what, Body&& body, ProcessorFault* fault = nullptr) {
     CallGuard guard;
     enter_call_guard(guard, what);
     if (__builtin_setjmp(guard.jump) != 0) {

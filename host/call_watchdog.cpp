@@ -195,7 +195,7 @@ struct CallWatchdog::State {
     std::atomic<bool> watcher_idle{false};
     std::atomic<std::uint32_t> sequence{0};
     std::atomic<std::int64_t> armed_at_ms{0};
-    std::atomic<const char*> what{nullptr};
+    std::atomic<const CallName*> what{nullptr};
     std::atomic<ThreadHandle> thread{};
     std::atomic<CallGuard* const volatile*> chain{nullptr};
 
@@ -230,13 +230,13 @@ void CallWatchdog::State::report_hang() {
     const std::uintptr_t instruction = stop_thread(thread.load());
     // The thread stands still: its chain of calls cannot change now.
     CallGuard* const volatile* calls_chain = chain.load();
-    std::vector<const char*> calls;
+    std::vector<std::string> calls;
     for (const CallGuard* guard = calls_chain != nullptr ? *calls_chain : nullptr; guard != nullptr && calls.size() < 16;
          guard = guard->outer)
-        if (guard->what != nullptr) calls.push_back(guard->what);
-    if (calls.empty()) calls.push_back(what.load() != nullptr ? what.load() : "a module call");
+        if (guard->what != nullptr) calls.push_back(guard->what->text());
+    if (calls.empty()) calls.push_back(what.load() != nullptr ? what.load()->text() : "a module call");
     std::string message = (context.empty() ? std::string("panel-host") : context) + ": module hang: ";
-    for (std::size_t n = 0; n < calls.size(); ++n) message += (n == 0 ? "" : ", in ") + std::string(calls[n]);
+    for (std::size_t n = 0; n < calls.size(); ++n) message += (n == 0 ? "" : ", in ") + calls[n];
     message += " did not return within " + seconds_text(limit_seconds) + " s";
     if (instruction != 0) message += " (running at " + code_location(instruction) + ")";
     message += "; panel-host stops here (--call-limit sets the limit)\n";
@@ -268,7 +268,7 @@ void CallWatchdog::set_context(std::string context) {
     state_->context = std::move(context);
 }
 
-bool CallWatchdog::arm(const char* what) {
+bool CallWatchdog::arm(const CallName& what) {
     State& state = *state_;
     if (state.limit_ms.load(std::memory_order_relaxed) <= 0) return false;
     if (!state.watcher_started.load(std::memory_order_acquire)) {
@@ -278,7 +278,7 @@ bool CallWatchdog::arm(const char* what) {
             start_watcher([] { CallWatchdog::instance().state_->watch(); });
         }
     }
-    state.what.store(what, std::memory_order_relaxed);
+    state.what.store(&what, std::memory_order_relaxed);
     state.thread.store(current_thread(), std::memory_order_relaxed);
     state.chain.store(call_guard_chain(), std::memory_order_relaxed);
     state.armed_at_ms.store(now_ms(), std::memory_order_relaxed);
@@ -295,7 +295,7 @@ void CallWatchdog::disarm() {
     state.sequence.store(state.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
-WatchedCall::WatchedCall(const char* what) : armed_(watched_depth++ == 0 && CallWatchdog::instance().arm(what)) {}
+WatchedCall::WatchedCall(const CallName& what) : armed_(watched_depth++ == 0 && CallWatchdog::instance().arm(what)) {}
 
 WatchedCall::~WatchedCall() {
     --watched_depth;

@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "host/call_name.h"
+
 namespace host {
 
 class CallWatchdog {
@@ -31,7 +33,7 @@ public:
 
     // An outermost module call named `what` begins on this thread; false
     // when nothing is watched. disarm() ends the call arm() watched.
-    bool arm(const char* what);
+    bool arm(const CallName& what);
     void disarm();
 
     CallWatchdog(const CallWatchdog&) = delete;
@@ -47,7 +49,7 @@ private:
 // Watches the module call in its scope when it is the thread's outermost.
 class WatchedCall {
 public:
-    explicit WatchedCall(const char* what);
+    explicit WatchedCall(const CallName& what);
     ~WatchedCall();
     WatchedCall(const WatchedCall&) = delete;
     WatchedCall& operator=(const WatchedCall&) = delete;

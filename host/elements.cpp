@@ -15,7 +15,8 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-const char* block_names[3] = {"x", "y", "rotation"};
+const char* const block_callback_names[3] = {"x callback", "y callback", "rotation callback"};
+constexpr unsigned string_sources[3] = {layout::string::source_1, layout::string::source_2, layout::string::source_3};
 constexpr unsigned block_words[3] = {layout::sprite::x_block, layout::sprite::y_block, layout::sprite::rotation_block};
 
 // The shortest turn from `from` to `to`, in degrees.
@@ -30,18 +31,33 @@ double turn_between(double from, double to) {
 
 ElementEngine::ElementEngine(const GaugeModel& model, const GaugeModule& module, const SimulationVariables& variables,
                              ModuleCaller& caller)
-    : model_(model), module_(module), variables_(variables), caller_(caller), runtime_(model.elements.size()) {}
+    : model_(model), module_(module), variables_(variables), caller_(caller), runtime_(model.elements.size()) {
+    const std::size_t count = model.elements.size();
+    for (unsigned n = 0; n < count; ++n) {
+        order_.push_back(n);
+        unsigned end = n + 1;
+        while (end < count && model.elements[end].depth > model.elements[n].depth) ++end;
+        subtree_end_.push_back(end);
+        // The first element at an address is the one index_of finds.
+        if (model.index_of(model.elements[n].address) == static_cast<int>(n))
+            roots_.emplace_back(model.elements[n].address, n);
+    }
+    std::sort(roots_.begin(), roots_.end());
+}
 
 std::string ElementEngine::name_of(unsigned index) const {
     return "element " + std::to_string(index + 1) + " (" + kind_name(model_.elements[index].kind) + ")";
 }
 
-std::vector<unsigned> ElementEngine::elements_under(Address first, const char* service) {
-    std::vector<unsigned> indices = model_.subtree(first);
-    if (indices.empty())
-        caller_.fault(std::string(service) + " was given " + hex_address(first) + ", which is no element of gauge \"" +
-                      model_.name + "\"");
-    return indices;
+std::span<const unsigned> ElementEngine::elements_under(Address first, const char* service) {
+    auto found = std::lower_bound(roots_.begin(), roots_.end(), std::pair<Address, unsigned>(first, 0));
+    if (found != roots_.end() && found->first == first) {
+        const unsigned start = found->second;
+        return std::span<const unsigned>(order_).subspan(start, subtree_end_[start] - start);
+    }
+    caller_.fault(std::string(service) + " was given " + hex_address(first) + ", which is no element of gauge \"" +
+                  model_.name + "\"");
+    return {};
 }
 
 void ElementEngine::load_bitmap(std::int32_t id, unsigned index, const char* role) {
@@ -134,18 +150,20 @@ void ElementEngine::install(Address first) {
     installed_ = true;
 }
 
+void ElementEngine::refresh_source(unsigned index, unsigned n, unsigned word) {
+    variables_.refresh(Words(model_.elements[index].address).address_of(word), runtime_[index].sources[n]);
+}
+
 void ElementEngine::initialize(Address first) {
     for (unsigned index : elements_under(first, "element_list_initialize")) {
-        Words element(model_.elements[index].address);
         switch (model_.elements[index].kind) {
-            case layout::element::needle: variables_.refresh(element.address_of(layout::needle::source)); break;
-            case layout::element::icon: variables_.refresh(element.address_of(layout::icon::source)); break;
+            case layout::element::needle: refresh_source(index, 0, layout::needle::source); break;
+            case layout::element::icon: refresh_source(index, 0, layout::icon::source); break;
             case layout::element::string:
-                for (unsigned source : {layout::string::source_1, layout::string::source_2, layout::string::source_3})
-                    variables_.refresh(element.address_of(source));
+                for (unsigned n = 0; n < 3; ++n) refresh_source(index, n, string_sources[n]);
                 break;
             case layout::element::sprite:
-                for (unsigned block : block_words) variables_.refresh(element.address_of(block));
+                for (unsigned n = 0; n < 3; ++n) refresh_source(index, n, block_words[n]);
                 break;
         }
     }
@@ -154,7 +172,13 @@ void ElementEngine::initialize(Address first) {
 std::optional<double> ElementEngine::call_double(unsigned index, const char* what, Address function,
                                                  std::span<const Word> args) {
     std::optional<CallOutcome> outcome =
-        caller_.call(name_of(index) + " " + what, function, args, Returns::double_value);
+        caller_.call(CallName("element ")
+                         .add(index + 1)
+                         .add(" (")
+                         .add(kind_name(model_.elements[index].kind))
+                         .add(") ")
+                         .add(what),
+                     function, args, Returns::double_value);
     if (!outcome) return std::nullopt;
     return outcome->value;
 }
@@ -174,7 +198,7 @@ void ElementEngine::update_needle(unsigned index) {
     Words element(model_.elements[index].address);
     Runtime& runtime = runtime_[index];
     const Address source = element.address_of(layout::needle::source);
-    variables_.refresh(source);
+    refresh_source(index, 0, layout::needle::source);
     const bool v700 = model_.version == 700;
     const Address callback = element.word(v700 ? layout::needle::callback_700 : layout::needle::callback_610);
     std::optional<double> value;
@@ -213,8 +237,7 @@ double ElementEngine::nonlinear_angle(unsigned index, double value) const {
 void ElementEngine::update_string(unsigned index) {
     Words element(model_.elements[index].address);
     Runtime& runtime = runtime_[index];
-    for (unsigned source : {layout::string::source_1, layout::string::source_2, layout::string::source_3})
-        variables_.refresh(element.address_of(source));
+    for (unsigned n = 0; n < 3; ++n) refresh_source(index, n, string_sources[n]);
     if (!runtime.text_buffer) {
         caller_.fault(name_of(index) + " was updated before element_list_install gave it a text buffer");
         return;
@@ -242,7 +265,7 @@ void ElementEngine::update_string(unsigned index) {
 void ElementEngine::update_icon(unsigned index) {
     Words element(model_.elements[index].address);
     Runtime& runtime = runtime_[index];
-    variables_.refresh(element.address_of(layout::icon::source));
+    refresh_source(index, 0, layout::icon::source);
     const Address callback = element.word(layout::icon::callback);
     const auto count = static_cast<std::int64_t>(element.word(layout::icon::bitmap_count));
     std::int64_t shown = 0;
@@ -268,13 +291,12 @@ void ElementEngine::update_sprite(unsigned index) {
     Runtime& runtime = runtime_[index];
     for (int b = 0; b < 3; ++b) {
         Words block = element.offset(block_words[b]);
-        variables_.refresh(block.base());
+        refresh_source(index, static_cast<unsigned>(b), block_words[b]);
         const Address callback = block.word(layout::sprite::block_callback);
         std::optional<double> value;
         if (callback != 0) {
             const Word argument = block.base();
-            std::string what = std::string(block_names[b]) + " callback";
-            value = call_double(index, what.c_str(), callback, std::span(&argument, 1));
+            value = call_double(index, block_callback_names[b], callback, std::span(&argument, 1));
             if (b == 2) runtime.result = value;
         } else {
             value = block.double_at(layout::variable::value);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,17 @@ private:
         std::optional<int> icon_index;
         std::int32_t shown_bitmap = 0;
         std::optional<std::string> text;
+        // The element's source variables (needles and icons have one,
+        // strings and sprites three), in the order of their words.
+        SimulationVariables::Source sources[3];
     };
+    // Refreshes the source variable at `word` of the element at `index`, its
+    // `n`th.
+    void refresh_source(unsigned index, unsigned n, unsigned word);
 
-    std::vector<unsigned> elements_under(Address first, const char* service);
+    // The elements of the subtree under the element at `first`, depth first;
+    // empty, with a fault, for an address that is no element.
+    std::span<const unsigned> elements_under(Address first, const char* service);
     std::string name_of(unsigned index) const;
     void load_bitmap(std::int32_t id, unsigned index, const char* role);
     void update_needle(unsigned index);
@@ -74,6 +83,12 @@ private:
     const SimulationVariables& variables_;
     ModuleCaller& caller_;
     std::vector<Runtime> runtime_;
+    // Made at load: the model lists elements depth first, so the subtree
+    // under element n is indices n to subtree_end_[n], taken from `order_`
+    // (0, 1, 2...); `roots_` finds an element's index by its address.
+    std::vector<unsigned> order_;
+    std::vector<unsigned> subtree_end_;
+    std::vector<std::pair<Address, unsigned>> roots_;  // by address
     std::map<std::int32_t, Bitmap> bitmaps_;
     bool installed_ = false;
     unsigned frames_ = 0;

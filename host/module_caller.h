@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "host/call_name.h"
 #include "host/stdcall_invoke.h"
 
 namespace host {
@@ -17,10 +18,10 @@ public:
     // watched (call_watchdog.h). Returns nothing when the call was abandoned
     // (the module called a service the host does not serve, a service
     // failed, the module ended the process) or faulted (a processor fault);
-    // the fault is recorded either way. `what` names the call in reports.
+    // the fault is recorded either way. `what` names the call in reports; its text is made only for one.
     // After a processor fault the module is called no more: the rest of the
     // operation gets nothing, and a later call throws HostError.
-    virtual std::optional<CallOutcome> call(const std::string& what, Address function, std::span<const Word> arguments,
+    virtual std::optional<CallOutcome> call(const CallName& what, Address function, std::span<const Word> arguments,
                                             Returns returns) = 0;
     virtual void fault(std::string message) = 0;
     virtual void warn(std::string message) = 0;

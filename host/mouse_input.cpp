@@ -45,7 +45,7 @@ ClickResult MouseInput::click(std::int32_t x, std::int32_t y, Word flags) {
         click_point_[1] = y;
         const Word arguments[2] = {address_of(click_point_), flags};
         std::optional<CallOutcome> outcome = caller_.call(
-            "mouse handler of rectangle " + std::to_string(result.rectangle), record.word9, arguments, Returns::word);
+            CallName("mouse handler of rectangle ").add(result.rectangle), record.word9, arguments, Returns::word);
         if (outcome) result.returned = outcome->eax;
         return result;
     }
@@ -107,8 +107,10 @@ std::string MouseInput::format_tooltip(const MouseRecord& record) {
                     if (callback != 0) {
                         const Word arguments[6] = {argument_record.base(), record.address, argument + 1, 0, 0, 0};
                         std::optional<CallOutcome> outcome =
-                            caller_.call("tooltip argument " + std::to_string(argument + 1) + " of rectangle " +
-                                             std::to_string(record.index + 1),
+                            caller_.call(CallName("tooltip argument ")
+                                             .add(argument + 1)
+                                             .add(" of rectangle ")
+                                             .add(record.index + 1),
                                          callback, arguments, Returns::word);
                         if (outcome) texts[argument] = Words::text_from(outcome->eax, 1024);
                     }

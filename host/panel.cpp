@@ -57,7 +57,7 @@ Panel::~Panel() {
     if (started_) stop();
 }
 
-std::optional<CallOutcome> Panel::call(const std::string& what, Address function, std::span<const Word> arguments,
+std::optional<CallOutcome> Panel::call(const CallName& what, Address function, std::span<const Word> arguments,
                                        Returns returns) {
     if (function == 0) return std::nullopt;
     if (module_fault_) {
@@ -67,28 +67,28 @@ std::optional<CallOutcome> Panel::call(const std::string& what, Address function
         throw HostError("the module faulted (" + *module_fault_ + "), so the host calls it no more; `load` it anew");
     }
     ActiveHandler active(*this);
-    WatchedCall watched(what.c_str());
+    WatchedCall watched(what);
     CallOutcome outcome;
     ProcessorFault processor_fault;
     const CallEnd end = run_guarded(
-        what.c_str(), [&] { outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns); },
+        what, [&] { outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns); },
         &processor_fault);
     if (end == CallEnd::faulted) {
-        module_faulted(what + " faulted: " + describe(processor_fault));
+        module_faulted(what.text() + " faulted: " + describe(processor_fault));
         return std::nullopt;
     }
     if (end == CallEnd::left) {
         // A call left because the module faulted deeper down says no more.
-        if (!module_fault_) fault(what + " was abandoned");
+        if (!module_fault_) fault(what.text() + " was abandoned");
         return std::nullopt;
     }
     const int expected = static_cast<int>(4 * arguments.size());
     if (outcome.popped_bytes != expected)
-        fault(what + " at " + code_location(function) + " removed " + std::to_string(outcome.popped_bytes) +
+        fault(what.text() + " at " + code_location(function) + " removed " + std::to_string(outcome.popped_bytes) +
               " bytes of arguments from the stack instead of " + std::to_string(expected) +
               ": it must be a stdcall function taking " + std::to_string(arguments.size()) + " 32-bit words");
     if (outcome.clobbered_registers != 0)
-        fault(what + " at " + code_location(function) + " did not preserve " +
+        fault(what.text() + " at " + code_location(function) + " did not preserve " +
               register_names(outcome.clobbered_registers) +
               ", which a stdcall function must return as it found them (callee-saved); the host restored them");
     return outcome;
@@ -144,7 +144,7 @@ std::optional<Word> Panel::call_routine(unsigned header_word, std::span<const Wo
     const Address routine = Words(model_.header).word(header_word);
     if (routine == 0) return std::nullopt;
     std::optional<CallOutcome> outcome =
-        call(std::string("gauge ") + routine_name(header_word) + " routine", routine, arguments, Returns::word);
+        call(CallName("gauge ").add(routine_name(header_word)).add(" routine"), routine, arguments, Returns::word);
     if (!outcome) return std::nullopt;
     return outcome->eax;
 }
@@ -153,7 +153,7 @@ bool Panel::send_gauge_message(std::int32_t message, Word extra) {
     if (model_.version != 700) return true;
     const Address callback = Words(model_.header).word(layout::header::gauge_callback);
     const Word arguments[3] = {model_.header, static_cast<Word>(message), extra};
-    return call("gauge callback, message " + std::to_string(message), callback, arguments, Returns::word).has_value();
+    return call(CallName("gauge callback, message ").add(message), callback, arguments, Returns::word).has_value();
 }
 
 bool Panel::send_message(std::int32_t message, Word extra) {

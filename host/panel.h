@@ -91,7 +91,7 @@ public:
     std::optional<Word> call_routine(unsigned header_word, std::span<const Word> arguments);
 
     // ModuleCaller
-    std::optional<CallOutcome> call(const std::string& what, Address function, std::span<const Word> arguments,
+    std::optional<CallOutcome> call(const CallName& what, Address function, std::span<const Word> arguments,
                                     Returns returns) override;
     void fault(std::string message) override;
     void warn(std::string message) override;

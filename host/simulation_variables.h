@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "host/abi.h"
 
@@ -11,21 +12,42 @@ namespace host {
 
 class SimulationVariables {
 public:
-    void set(std::int32_t token, double value) { values_[token] = value; }
+    // Where a module variable's value was last found: the token it had and
+    // the slot that token has. A source that keeps its token is refreshed
+    // without looking the token up again.
+    struct Source {
+        std::int32_t token = 0;
+        unsigned slot = 0;
+    };
+
+    void set(std::int32_t token, double value) {
+        const unsigned slot = slot_of(token);
+        values_[slot] = value;
+        set_[slot] = true;
+    }
     // Unknown tokens read as 0.
     double get(std::int32_t token) const {
-        auto found = values_.find(token);
-        return found == values_.end() ? 0.0 : found->second;
+        auto found = slots_.find(token);
+        return found == slots_.end() ? 0.0 : values_[found->second];
     }
-    const std::map<std::int32_t, double>& all() const { return values_; }
+    // The tokens set so far, with their values.
+    std::map<std::int32_t, double> all() const;
 
     // Makes the ModuleVariable at `variable` current: its value word takes the
     // token's value and the old value moves to the previous-value words.
     // A variable with token 0 is left alone.
     void refresh(Address variable) const;
+    // The same, remembering the token's slot in `source` for the next time.
+    void refresh(Address variable, Source& source) const;
 
 private:
-    std::map<std::int32_t, double> values_;
+    // A token's slot, made for it (reading 0) when it has none: a source may
+    // name a token before the token is set.
+    unsigned slot_of(std::int32_t token) const;
+
+    mutable std::map<std::int32_t, unsigned> slots_;
+    mutable std::vector<double> values_;
+    mutable std::vector<bool> set_;
 };
 
 }  // namespace host

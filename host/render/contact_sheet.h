@@ -2,6 +2,7 @@
 // caption beneath, under a title.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,24 @@ struct SheetLayout {
 // needed.
 SheetLayout sheet_layout(std::size_t count, int width, int height);
 
+// How many pictures of `width` x `height` one sheet holds while it stays
+// within `tallest` pixels, at most the 32767 cairo allows (at least one row).
+std::size_t sheet_capacity(int width, int height, int tallest = 32767);
+
+// The picture reduced to fit within `longest` pixels each way, proportions
+// kept; one already that small is copied as it is.
+Image thumbnail(const Image& image, int longest = 160);
+
 // The sheet of the frames (all of one size), titled. Throws
 // std::invalid_argument when there are none.
-Image contact_sheet(const std::string& title, const std::vector<SheetFrame>& frames);
+Image contact_sheet(const std::string& title, std::span<const SheetFrame> frames);
+
+// A sheet of this layout drawn a piece at a time: its background, its title,
+// and the frame of index `n` in a cell for pictures of `width` x `height`.
+void draw_sheet_background(const Image& sheet);
+void draw_sheet_title(const Image& sheet, const std::string& title);
+void draw_sheet_frame(const Image& sheet, const SheetLayout& layout, std::size_t n, const SheetFrame& frame,
+                      int width, int height);
 
 // Where the frame of index `n` sits on a sheet of this layout: its top left
 // corner.

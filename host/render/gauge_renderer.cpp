@@ -38,16 +38,26 @@ cairo_filter_t unturned_filter(double device_scale) {
     return device_scale < 1.0 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
 }
 
-// Fills the surface's own rectangle. Unturned images sample their edge
-// pixels padded, so that a smooth enlargement keeps an opaque edge opaque
-// instead of blending it with the nothing beyond; turned ones keep the soft
-// edge that antialiases their outline.
-void fill_with_surface(cairo_t* cr, cairo_surface_t* surface, cairo_filter_t filter, bool turned = false) {
+// Fills the surface's own rectangle of an unturned image. Its edge pixels
+// are sampled padded, so that a smooth enlargement keeps an opaque edge
+// opaque instead of blending it with the nothing beyond.
+void fill_with_surface(cairo_t* cr, cairo_surface_t* surface, cairo_filter_t filter) {
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
-    if (!turned) cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
     cairo_fill(cr);
+}
+
+// Paints a turned surface through the current clip: the surface placed by
+// the current transformation and sampled with the soft edge that
+// antialiases its outline, so that cairo composites one transformed image
+// over the box it covers instead of rasterising a turned rectangle's outline
+// span by span.
+void paint_turned_surface(cairo_t* cr, cairo_surface_t* surface) {
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
 }
 
 // Code page 1252 characters 0x80 to 0x9F; 0 where it has none.
@@ -192,7 +202,7 @@ void GaugeRenderer::draw_needle(cairo_t* cr, const ElementState& element, bool o
     cairo_translate(cr, element.x + 0.5, element.y + 0.5);
     cairo_rotate(cr, radians(finite_or_zero(element.needle_angle)));
     cairo_translate(cr, -pivot_x, -pivot_y);
-    fill_with_surface(cr, surface, CAIRO_FILTER_BILINEAR, true);
+    paint_turned_surface(cr, surface);
     cairo_restore(cr);
 }
 
@@ -237,7 +247,7 @@ void GaugeRenderer::draw_sprite(cairo_t* cr, const ElementState& element, bool o
     cairo_rotate(cr, -radians(finite_or_zero(element.sprite_rotation)));
     cairo_scale(cr, across * texture_width / source_width, down * texture_height / source_height);
     cairo_translate(cr, -source_width / 2.0, -source_height / 2.0);
-    fill_with_surface(cr, source, CAIRO_FILTER_BILINEAR, true);
+    paint_turned_surface(cr, source);
     cairo_restore(cr);
 }
 

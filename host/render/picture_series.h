@@ -1,7 +1,8 @@
 // Pictures of gauges taken step by step into one folder (panel-host
 // --pictures DIR): FOLDER/<gauge>-<NNNN>.png, numbered per gauge from 0001,
-// and at the end FOLDER/<gauge>-contact-sheet.png with every picture of that
-// gauge in order.
+// and at the end FOLDER/<gauge>-contact-sheet.png with a thumbnail of every
+// picture of that gauge in order (continued in -contact-sheet-2.png and on
+// when one sheet would be taller than cairo allows).
 #pragma once
 
 #include <memory>

@@ -55,5 +55,38 @@ TEST(ContactSheet, PlacesEachPictureInOrder) {
     EXPECT_THROW(contact_sheet("none", {}), std::invalid_argument);
 }
 
+TEST(Thumbnail, FitsWithin160PixelsKeepingProportions) {
+    struct Case {
+        int width, height;
+        int thumb_width, thumb_height;
+    };
+    const Case cases[] = {{302, 302, 160, 160}, {320, 80, 160, 40}, {50, 400, 20, 160}, {100, 60, 100, 60},
+                          {40, 1000, 6, 160}};
+    for (const Case& c : cases) {
+        Image image(c.width, c.height);
+        cairo_t* cr = cairo_create(image.surface());
+        cairo_set_source_rgb(cr, 0, 0.6, 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        const Image small = thumbnail(image);
+        EXPECT_EQ(small.width(), c.thumb_width) << c.width << "x" << c.height;
+        EXPECT_EQ(small.height(), c.thumb_height) << c.width << "x" << c.height;
+        EXPECT_EQ(small.rgb(small.width() / 2, small.height() / 2), 0x0099FFu) << c.width << "x" << c.height;
+    }
+}
+
+TEST(SheetCapacity, FillsASheetUpTo32767PixelsTall) {
+    const int sizes[][2] = {{160, 160}, {30, 20}, {160, 40}, {3000, 40000}};
+    for (const auto& size : sizes) {
+        const std::size_t capacity = sheet_capacity(size[0], size[1]);
+        const SheetLayout full = sheet_layout(capacity, size[0], size[1]);
+        EXPECT_GE(capacity, 1u);
+        if (size[1] < 30000) {
+            EXPECT_LE(full.height, 32767) << size[0] << "x" << size[1];
+            EXPECT_GT(sheet_layout(capacity + full.columns, size[0], size[1]).height, 32767) << size[0];
+        }
+    }
+}
+
 }  // namespace
 }  // namespace host::render

@@ -2,6 +2,7 @@
 // its numbered files and contact sheet.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "host/gauge_state.h"
+#include "host/host_error.h"
 #include "host/render/contact_sheet.h"
 #include "host/render/gauge_renderer.h"
 #include "host/render/png_output.h"
@@ -200,16 +202,67 @@ TEST(PanelHostPictures, WritesAPictureAtEachBriefLineAndAContactSheetPerGauge) {
     const Image second_picture = read_png((pictures / "ZOLV_WIND_GAUGE-0002.png").string());
     expect_same_pixels(second_picture, expected);
 
-    // The contact sheet holds the five in order.
+    // The contact sheet holds thumbnails of the five in order.
     const Image sheet = read_png((pictures / "ZOLV_WIND_GAUGE-contact-sheet.png").string());
-    const SheetLayout layout = sheet_layout(5, 302, 302);
+    const SheetLayout layout = sheet_layout(5, 160, 160);
     ASSERT_EQ(sheet.width(), layout.width);
     ASSERT_EQ(sheet.height(), layout.height);
     const SheetPoint at = frame_origin(layout, 1);
-    expect_same_pixels(sheet, second_picture, at.x, at.y);
+    expect_same_pixels(sheet, thumbnail(second_picture), at.x, at.y);
     const Image fifth = read_png((pictures / "ZOLV_WIND_GAUGE-0005.png").string());
     const SheetPoint last = frame_origin(layout, 4);
-    expect_same_pixels(sheet, fifth, last.x, last.y);
+    expect_same_pixels(sheet, thumbnail(fifth), last.x, last.y);
+    EXPECT_FALSE(fs::exists(pictures / "ZOLV_WIND_GAUGE-contact-sheet-2.png"));
+}
+
+TEST(PanelHostPictures, ContinuesALongSeriesOnFurtherContactSheets) {
+    const TestFolder folder;
+    const fs::path pictures = folder / "pictures";
+    // Sheets of the thumbnails stay within 8192 pixels; two more pictures
+    // than one holds begin a second.
+    const std::size_t per_sheet = sheet_capacity(160, 160, 8192);
+    const std::string script = "load ZOLV_WIND_GAUGE; trace on; update " + std::to_string(per_sheet + 2);
+    const int status = run_panel_host("--pictures " + pictures.string() + " -e '" + script + "'", folder / "out.txt");
+    const std::string output = file_text(folder / "out.txt");
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("and 2 contact sheets"), std::string::npos) << output;
+    const Image first = read_png((pictures / "ZOLV_WIND_GAUGE-contact-sheet.png").string());
+    const Image second = read_png((pictures / "ZOLV_WIND_GAUGE-contact-sheet-2.png").string());
+    EXPECT_EQ(first.height(), sheet_layout(per_sheet, 160, 160).height);
+    EXPECT_LE(first.height(), 8192);
+    EXPECT_EQ(second.width(), sheet_layout(2, 160, 160).width);
+    EXPECT_EQ(second.height(), sheet_layout(2, 160, 160).height);
+    EXPECT_FALSE(fs::exists(pictures / "ZOLV_WIND_GAUGE-contact-sheet-3.png"));
+    // The last picture is the second one on the second sheet.
+    const Image last = read_png(
+        (pictures / ("ZOLV_WIND_GAUGE-0" + std::to_string(per_sheet + 2) + ".png")).string());
+    const SheetPoint at = frame_origin(sheet_layout(2, 160, 160), 1);
+    expect_same_pixels(second, thumbnail(last), at.x, at.y);
+}
+
+TEST(PngOutput, ReadsBackWhatItWroteWithAndWithoutAlpha) {
+    const TestFolder folder;
+    struct Case {
+        const char* name;
+        double alpha;
+    };
+    const Case cases[] = {{"opaque", 1.0}, {"half", 0.5}, {"faint", 0.1}, {"clear", 0.0}};
+    for (const Case& c : cases) {
+        Image image(7, 5);
+        cairo_t* cr = cairo_create(image.surface());
+        cairo_set_source_rgba(cr, 0.2, 0.6, 1.0, c.alpha);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_rectangle(cr, 0, 0, 1, 1);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        const std::string path = (folder / (std::string(c.name) + ".png")).string();
+        write_png(image, path);
+        const Image back = read_png(path);
+        SCOPED_TRACE(c.name);
+        expect_same_pixels(back, image);
+    }
+    EXPECT_THROW(write_png(Image(2, 2), (folder / "missing" / "x.png").string()), HostError);
 }
 
 TEST(PanelHostPictures, ReportsAFolderItCannotMake) {
