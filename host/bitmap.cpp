@@ -1,5 +1,7 @@
 #include "host/bitmap.h"
 
+#include <algorithm>
+
 namespace host {
 namespace {
 
@@ -105,22 +107,52 @@ std::optional<Bitmap> decode_dib(std::span<const std::uint8_t> data, std::string
     bitmap.height = static_cast<int>(height);
     bitmap.pixels.resize(static_cast<std::size_t>(width * height));
     const bool bottom_up = raw_height > 0;
-    for (std::uint64_t row = 0; row < rows; ++row) {
-        const std::uint64_t line = pixels_at + (bottom_up ? rows - 1 - row : row) * stride;
-        std::uint32_t* out = &bitmap.pixels[static_cast<std::size_t>(row * static_cast<std::uint64_t>(width))];
-        for (std::uint64_t x = 0; x < static_cast<std::uint64_t>(width); ++x) {
-            std::uint64_t at = line + x * (bits / 8);
-            if (bits == 8) {
-                const std::uint64_t entry = in.u8(at);
-                if (entry >= palette_entries)
-                    return fail(error, "pixel (" + std::to_string(x) + ", " + std::to_string(row) +
-                                           ") names palette entry " + std::to_string(entry) + " of " +
-                                           std::to_string(palette_entries));
-                at = palette_at + 4 * entry;
-            }
-            out[x] = static_cast<std::uint32_t>(in.u8(at + 2)) << 16 | static_cast<std::uint32_t>(in.u8(at + 1)) << 8 |
-                     in.u8(at);
+    const auto columns = static_cast<std::size_t>(width);
+    // Every range below was checked above, so the rows are read straight
+    // from the resource.
+    const std::uint8_t* const bytes = data.data();
+    const auto row_bytes = [&](std::uint64_t row) {
+        return bytes + static_cast<std::size_t>(pixels_at + (bottom_up ? rows - 1 - row : row) * stride);
+    };
+    const auto pixel_row = [&](std::uint64_t row) {
+        return &bitmap.pixels[static_cast<std::size_t>(row) * columns];
+    };
+
+    if (bits == 8) {
+        // The palette is converted once; each pixel is then one lookup. An
+        // index past the palette is found per row and reported at its first
+        // pixel.
+        std::uint32_t palette[256] = {};
+        for (std::uint64_t entry = 0; entry < palette_entries; ++entry) {
+            const std::uint64_t at = palette_at + 4 * entry;
+            palette[entry] = static_cast<std::uint32_t>(in.u8(at + 2)) << 16 |
+                             static_cast<std::uint32_t>(in.u8(at + 1)) << 8 | in.u8(at);
         }
+        for (std::uint64_t row = 0; row < rows; ++row) {
+            const std::uint8_t* line = row_bytes(row);
+            std::uint32_t* out = pixel_row(row);
+            std::uint8_t highest = 0;
+            for (std::size_t x = 0; x < columns; ++x) {
+                out[x] = palette[line[x]];
+                highest = std::max(highest, line[x]);
+            }
+            if (highest >= palette_entries) {
+                std::size_t x = 0;
+                while (line[x] < palette_entries) ++x;
+                return fail(error, "pixel (" + std::to_string(x) + ", " + std::to_string(row) +
+                                       ") names palette entry " + std::to_string(line[x]) + " of " +
+                                       std::to_string(palette_entries));
+            }
+        }
+        return bitmap;
+    }
+
+    const std::size_t step = bits / 8;  // 3 or 4 bytes: blue, green, red (and one unused)
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        const std::uint8_t* line = row_bytes(row);
+        std::uint32_t* out = pixel_row(row);
+        for (std::size_t x = 0; x < columns; ++x, line += step)
+            out[x] = static_cast<std::uint32_t>(line[2]) << 16 | static_cast<std::uint32_t>(line[1]) << 8 | line[0];
     }
     return bitmap;
 }

@@ -154,6 +154,10 @@ TEST(BitmapDecoder, RefusesEveryEdgeHeaderWithItsReason) {
         {"no pixel rows", with([](Dib& d) { d.pixels.clear(); }), "pixel rows are truncated"},
         {"rows of the widest bitmap", with([](Dib& d) { d.width = 16384, d.height = -16384; }), "pixel rows are truncated"},
         {"pixel past the palette", with([](Dib& d) { d.pixels[4] = 2; }), "pixel (0, 0) names palette entry 2 of 2"},
+        {"first pixel past the palette in a later row", with([](Dib& d) { d.pixels[0] = 2, d.pixels[1] = 255; }),
+         "pixel (0, 1) names palette entry 2 of 2"},
+        {"last pixel past the palette in a later row", with([](Dib& d) { d.pixels[1] = 255; }),
+         "pixel (1, 1) names palette entry 255 of 2"},
     };
     for (const Case& c : cases) {
         std::string error;

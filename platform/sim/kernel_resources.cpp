@@ -1,10 +1,11 @@
 // Module resources read from the module's resource directory, by numeric id
 // or by name, and kept in place for the module's life.
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <new>
 
 #include "platform/sim/call.h"
@@ -65,10 +66,19 @@ HRSRC WINAPI FindResourceA(HMODULE handle, LPCSTR name, LPCSTR type) {
                                            key + ": " + path + " is not a file");
     auto resource = std::make_unique<winsim::Resource>();
     try {
+        // The whole file is read in one call; a file that shrinks meanwhile
+        // keeps only the bytes that were read.
+        const std::uintmax_t file_size = std::filesystem::file_size(path, error);
+        if (error)
+            return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key + ": " + error.message());
+        if (file_size > resource->data.max_size()) throw std::bad_alloc();
         std::ifstream file(path, std::ios::binary);
         if (!file) return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key);
-        resource->data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        resource->data.resize(static_cast<std::size_t>(file_size));
+        if (file_size > 0)
+            file.read(reinterpret_cast<char*>(resource->data.data()), static_cast<std::streamsize>(file_size));
         if (file.bad()) return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key + ": cannot be read");
+        resource->data.resize(static_cast<std::size_t>(file.gcount()));
     } catch (const std::bad_alloc&) {
         return call.fails_explained<HRSRC>(nullptr, ERROR_NOT_ENOUGH_MEMORY, key + ": too large to hold");
     } catch (const std::exception& failure) {
