@@ -22,18 +22,13 @@ namespace {
 
 #if !defined(_WIN32)
 
-winsim::Machine& machine() { return winsim::Machine::instance(); }
 
 // A data disc: one data track of ten minutes.
 constexpr std::uint32_t data_track_milliseconds = 600'000;
 
+// Milliseconds of the drive as seconds.
 std::string seconds_text(std::uint64_t milliseconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(milliseconds) / 1000.0);
-    std::string shown = text;
-    while (shown.back() == '0') shown.pop_back();
-    if (shown.back() == '.') shown.pop_back();
-    return shown;
+    return host::script::seconds_text(static_cast<double>(milliseconds) / 1000.0, 3);
 }
 
 std::uint32_t milliseconds_of(const Invocation& at, const std::string& word) {

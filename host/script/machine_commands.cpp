@@ -4,6 +4,7 @@
 // skips a script that uses one.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -20,6 +21,18 @@
 #endif
 
 namespace host::script {
+
+std::string seconds_text(double seconds, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, seconds);
+    std::string shown = text;
+    if (shown.find('.') != std::string::npos) {
+        while (shown.back() == '0') shown.pop_back();
+        if (shown.back() == '.') shown.pop_back();
+    }
+    return shown;
+}
+
 namespace {
 
 #if !defined(_WIN32)
@@ -55,7 +68,6 @@ constexpr ResultCode result_codes[] = {
     {"DSERR_BUFFERLOST", 0x88780096LL},
 };
 
-winsim::Machine& machine() { return winsim::Machine::instance(); }
 
 // The calls the modules made; the host's own calls (its message loop, module
 // loading) are journalled too, but are not what a script asks about.

@@ -24,16 +24,9 @@ namespace {
 
 #if !defined(_WIN32)
 
-winsim::Machine& machine() { return winsim::Machine::instance(); }
 
-std::string seconds_text(std::uint64_t ns) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(ns) / 1e9);
-    std::string shown = text;
-    while (shown.back() == '0') shown.pop_back();
-    if (shown.back() == '.') shown.pop_back();
-    return shown;
-}
+// Nanoseconds of a graph as seconds.
+std::string seconds_text(std::uint64_t ns) { return host::script::seconds_text(static_cast<double>(ns) / 1e9, 4); }
 
 const char* state_name(winsim::MediaGraphState state) {
     switch (state) {

@@ -2,6 +2,7 @@
 // opens them, and checks of what each window showed.
 #include <ostream>
 
+#include "host/hex_text.h"
 #include "host/script/command_table.h"
 #include "host/script/script_runner.h"
 
@@ -22,22 +23,12 @@ int parse_button(const std::string& word, unsigned line) {
         parse_integer(word, line, "the button (ok, cancel, abort, retry, ignore, yes, no or an id)", 1, 0xFFFF));
 }
 
-std::string hex(std::uint32_t value) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    return "0x" + text;
-}
-
 std::string describe(const ModalRecord& record) {
     if (record.kind == ModalKind::message_box)
         return "message box " + in_quotes(record.text) + " caption " + in_quotes(record.caption) + " style " +
-               hex(record.style) + " answered " + record.answer;
+               hex_word(record.style) + " answered " + record.answer;
     return "open-file dialog title " + in_quotes(record.title) + " filter " + in_quotes(record.filter) + " folder " +
-           in_quotes(record.initial_folder) + " flags " + hex(record.flags) + " answered " + in_quotes(record.answer);
+           in_quotes(record.initial_folder) + " flags " + hex_word(record.flags) + " answered " + in_quotes(record.answer);
 }
 
 void expect_modal(Invocation& at) {
@@ -58,7 +49,7 @@ void expect_modal(Invocation& at) {
     };
     auto number_check = [&](std::uint32_t actual) {
         const auto want = static_cast<std::uint32_t>(parse_integer(expected, n, "the expected value", 0, 0xFFFFFFFFLL));
-        at.script.check(at, actual == want, subject + " is " + hex(actual) + ", expected " + hex(want));
+        at.script.check(at, actual == want, subject + " is " + hex_word(actual) + ", expected " + hex_word(want));
     };
     if (field == "kind") {
         const std::string kind = record.kind == ModalKind::message_box ? "message-box" : "open-file";

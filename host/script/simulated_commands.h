@@ -3,7 +3,13 @@
 // which has no `run` for them, skips a script that uses one.
 #pragma once
 
+#include <string>
+
 #include "host/script/command_table.h"
+
+#if !defined(_WIN32)
+#include "platform/sim/machine.h"
+#endif
 
 // The function that runs a simulated command in the Linux build, nothing in
 // the Windows build (where the function is not compiled).
@@ -21,5 +27,12 @@ inline void add_simulated(CommandTable& table, Command command) {
     command.linux_only = true;
     table.add(std::move(command));
 }
+
+// Seconds with at most `decimals` decimals, trailing zeros left out: "2.5".
+std::string seconds_text(double seconds, int decimals);
+
+#if !defined(_WIN32)
+inline winsim::Machine& machine() { return winsim::Machine::instance(); }
+#endif
 
 }  // namespace host::script
