@@ -49,6 +49,11 @@ std::string ElementEngine::name_of(unsigned index) const {
     return "element " + std::to_string(index + 1) + " (" + kind_name(model_.elements[index].kind) + ")";
 }
 
+Words ElementEngine::record(unsigned index) const {
+    const ElementNode& node = model_.elements[index];
+    return Words::checked(node.address, layout::record_words(node.kind, model_.version));
+}
+
 std::span<const unsigned> ElementEngine::elements_under(Address first, const char* service) {
     auto found = std::lower_bound(roots_.begin(), roots_.end(), std::pair<Address, unsigned>(first, 0));
     if (found != roots_.end() && found->first == first) {
@@ -150,20 +155,21 @@ void ElementEngine::install(Address first) {
     installed_ = true;
 }
 
-void ElementEngine::refresh_source(unsigned index, unsigned n, unsigned word) {
-    variables_.refresh(Words(model_.elements[index].address).address_of(word), runtime_[index].sources[n]);
+void ElementEngine::refresh_source(unsigned index, const Words& element, unsigned n, unsigned word) {
+    variables_.refresh(element.offset(word), runtime_[index].sources[n]);
 }
 
 void ElementEngine::initialize(Address first) {
     for (unsigned index : elements_under(first, "element_list_initialize")) {
+        const Words element = record(index);
         switch (model_.elements[index].kind) {
-            case layout::element::needle: refresh_source(index, 0, layout::needle::source); break;
-            case layout::element::icon: refresh_source(index, 0, layout::icon::source); break;
+            case layout::element::needle: refresh_source(index, element, 0, layout::needle::source); break;
+            case layout::element::icon: refresh_source(index, element, 0, layout::icon::source); break;
             case layout::element::string:
-                for (unsigned n = 0; n < 3; ++n) refresh_source(index, n, string_sources[n]);
+                for (unsigned n = 0; n < 3; ++n) refresh_source(index, element, n, string_sources[n]);
                 break;
             case layout::element::sprite:
-                for (unsigned n = 0; n < 3; ++n) refresh_source(index, n, block_words[n]);
+                for (unsigned n = 0; n < 3; ++n) refresh_source(index, element, n, block_words[n]);
                 break;
         }
     }
@@ -195,10 +201,10 @@ void ElementEngine::update(Address first) {
 }
 
 void ElementEngine::update_needle(unsigned index) {
-    Words element(model_.elements[index].address);
+    Words element = record(index);
     Runtime& runtime = runtime_[index];
     const Address source = element.address_of(layout::needle::source);
-    refresh_source(index, 0, layout::needle::source);
+    refresh_source(index, element, 0, layout::needle::source);
     const bool v700 = model_.version == 700;
     const Address callback = element.word(v700 ? layout::needle::callback_700 : layout::needle::callback_610);
     std::optional<double> value;
@@ -206,7 +212,7 @@ void ElementEngine::update_needle(unsigned index) {
         const Word argument = v700 ? element.base() : source;
         value = call_double(index, "needle callback", callback, std::span(&argument, 1));
     } else {
-        value = Words(source).double_at(layout::variable::value);
+        value = element.offset(layout::needle::source).double_at(layout::variable::value);
     }
     runtime.result = value;
     if (!value) return;
@@ -235,9 +241,9 @@ double ElementEngine::nonlinear_angle(unsigned index, double value) const {
 }
 
 void ElementEngine::update_string(unsigned index) {
-    Words element(model_.elements[index].address);
+    Words element = record(index);
     Runtime& runtime = runtime_[index];
-    for (unsigned n = 0; n < 3; ++n) refresh_source(index, n, string_sources[n]);
+    for (unsigned n = 0; n < 3; ++n) refresh_source(index, element, n, string_sources[n]);
     if (!runtime.text_buffer) {
         caller_.fault(name_of(index) + " was updated before element_list_install gave it a text buffer");
         return;
@@ -253,19 +259,23 @@ void ElementEngine::update_string(unsigned index) {
     } else {
         // Version 610 passes the first source variable's value, by value.
         Word arguments[2];
-        push_double(Words(element.address_of(layout::string::source_1)).double_at(layout::variable::value), arguments);
+        push_double(element.offset(layout::string::source_1).double_at(layout::variable::value), arguments);
         runtime.result = call_double(index, "string callback", callback, arguments);
     }
     // A callback that writes past the buffer's end faults on the guard page
     // after it, before it reaches anything else.
     const char* buffer = runtime.text_buffer.data();
-    runtime.text = std::string(buffer, strnlen(buffer, runtime.text_buffer.size()));
+    const std::size_t length = strnlen(buffer, runtime.text_buffer.size());
+    if (runtime.text)
+        runtime.text->assign(buffer, length);  // keeps its capacity: no allocation per update
+    else
+        runtime.text.emplace(buffer, length);
 }
 
 void ElementEngine::update_icon(unsigned index) {
-    Words element(model_.elements[index].address);
+    Words element = record(index);
     Runtime& runtime = runtime_[index];
-    refresh_source(index, 0, layout::icon::source);
+    refresh_source(index, element, 0, layout::icon::source);
     const Address callback = element.word(layout::icon::callback);
     const auto count = static_cast<std::int64_t>(element.word(layout::icon::bitmap_count));
     std::int64_t shown = 0;
@@ -276,9 +286,12 @@ void ElementEngine::update_icon(unsigned index) {
         const double result = *runtime.result;
         shown = std::isfinite(result) ? static_cast<std::int64_t>(std::trunc(std::clamp(result, -1e9, 1e9))) : -1;
         if (shown < 0 || shown >= count) {
-            caller_.note(name_of(index) + " icon range",
-                         name_of(index) + " callback returned " + format_number(result) + ", outside its " +
-                             std::to_string(count) + " bitmaps; the nearest is drawn whenever it does");
+            // Noted once: the text is not built again at every update.
+            if (!runtime.range_noted)
+                caller_.note(name_of(index) + " icon range",
+                             name_of(index) + " callback returned " + format_number(result) + ", outside its " +
+                                 std::to_string(count) + " bitmaps; the nearest is drawn whenever it does");
+            runtime.range_noted = true;
             shown = std::clamp<std::int64_t>(shown, 0, std::max<std::int64_t>(count - 1, 0));
         }
     }
@@ -287,11 +300,11 @@ void ElementEngine::update_icon(unsigned index) {
 }
 
 void ElementEngine::update_sprite(unsigned index) {
-    Words element(model_.elements[index].address);
+    Words element = record(index);
     Runtime& runtime = runtime_[index];
     for (int b = 0; b < 3; ++b) {
         Words block = element.offset(block_words[b]);
-        refresh_source(index, static_cast<unsigned>(b), block_words[b]);
+        refresh_source(index, element, static_cast<unsigned>(b), block_words[b]);
         const Address callback = block.word(layout::sprite::block_callback);
         std::optional<double> value;
         if (callback != 0) {
@@ -311,7 +324,7 @@ void ElementEngine::plot(Address first) {
 
 void ElementEngine::kill(Address first) {
     for (unsigned index : elements_under(first, "element_list_kill")) {
-        Words element(model_.elements[index].address);
+        Words element = record(index);
         Runtime& runtime = runtime_[index];
         if (model_.elements[index].kind == layout::element::static_image)
             element.set_word(layout::static_image::image, 0);
@@ -326,7 +339,7 @@ std::vector<ElementState> ElementEngine::states() const {
     for (unsigned index = 0; index < model_.elements.size(); ++index) {
         const ElementNode& node = model_.elements[index];
         const Runtime& runtime = runtime_[index];
-        Words element(node.address);
+        Words element = record(index);
         ElementState state;
         state.number = index + 1;
         state.depth = node.depth;

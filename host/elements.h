@@ -16,6 +16,7 @@
 #include "host/guarded_buffers.h"
 #include "host/module_caller.h"
 #include "host/simulation_variables.h"
+#include "host/words.h"
 
 namespace host {
 
@@ -61,15 +62,19 @@ private:
         // The element's source variables (needles and icons have one,
         // strings and sprites three), in the order of their words.
         SimulationVariables::Source sources[3];
+        // An icon callback's result outside its bitmaps has been noted.
+        bool range_noted = false;
     };
-    // Refreshes the source variable at `word` of the element at `index`, its
-    // `n`th.
-    void refresh_source(unsigned index, unsigned n, unsigned word);
+    // Refreshes the source variable at `word` of the element at `index`
+    // (its record `element`), its `n`th.
+    void refresh_source(unsigned index, const Words& element, unsigned n, unsigned word);
 
     // The elements of the subtree under the element at `first`, depth first;
     // empty, with a fault, for an address that is no element.
     std::span<const unsigned> elements_under(Address first, const char* service);
     std::string name_of(unsigned index) const;
+    // The element's record, checked at load: read and written directly.
+    Words record(unsigned index) const;
     void load_bitmap(std::int32_t id, unsigned index, const char* role);
     void update_needle(unsigned index);
     void update_string(unsigned index);

@@ -18,5 +18,8 @@ void on_process_exit(void (*handler)(const char* function, unsigned code));
 // Makes a loaded module's process exits reach the handler (Windows build;
 // the simulated machine does so for every module).
 void attach_module(void* module_handle);
+// False only when no window message can be waiting for the panel thread, so
+// the message pump need not ask (always true on a real machine).
+bool messages_may_be_waiting();
 
 }  // namespace host::machine

@@ -14,4 +14,6 @@ void on_process_exit(void (*handler)(const char* function, unsigned code)) {
 
 void attach_module(void*) {}
 
+bool messages_may_be_waiting() { return winsim::Machine::instance().messages_waiting(); }
+
 }  // namespace host::machine

@@ -91,4 +91,6 @@ void attach_module(void* module_handle) {
     }
 }
 
+bool messages_may_be_waiting() { return true; }
+
 }  // namespace host::machine

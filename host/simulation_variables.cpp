@@ -6,7 +6,7 @@
 namespace host {
 namespace {
 
-void take_value(Words& words, double value) {
+void take_value(const Words& words, double value) {
     words.set_double(layout::variable::previous_value, words.double_at(layout::variable::value));
     words.set_double(layout::variable::value, value);
 }
@@ -36,8 +36,7 @@ void SimulationVariables::refresh(Address variable) const {
     take_value(words, get(token));
 }
 
-void SimulationVariables::refresh(Address variable, Source& source) const {
-    Words words(variable);
+void SimulationVariables::refresh(const Words& words, Source& source) const {
     const auto token = words.signed_word(layout::variable::token);
     if (token == 0) return;
     if (token != source.token) {

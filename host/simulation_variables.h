@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/abi.h"
+#include "host/words.h"
 
 namespace host {
 
@@ -37,8 +38,9 @@ public:
     // token's value and the old value moves to the previous-value words.
     // A variable with token 0 is left alone.
     void refresh(Address variable) const;
-    // The same, remembering the token's slot in `source` for the next time.
-    void refresh(Address variable, Source& source) const;
+    // The same for a variable inside a record the host checked, remembering
+    // the token's slot in `source` for the next time.
+    void refresh(const Words& variable, Source& source) const;
 
 private:
     // A token's slot, made for it (reading 0) when it has none: a source may

@@ -1,6 +1,10 @@
-// Reading and writing a module's records word by word. Every access goes
+// Reading and writing a module's records word by word. An access goes
 // through the memory probe, so a record at a garbage address is a HostError
-// naming it, not a crash of the host.
+// naming it, not a crash of the host. A record the host checked when it
+// loaded the gauge (`Words::checked`: readable and writable for its whole
+// length, in the module's image, which stays mapped while the module is
+// loaded) is read and written directly inside that length, which keeps the
+// probe off the update path.
 #pragma once
 
 #include <cstring>
@@ -15,6 +19,12 @@ class Words {
 public:
     Words() = default;
     explicit Words(Address base) : base_(base) {}
+    // A record known to be readable and writable for `words` words.
+    static Words checked(Address base, unsigned words) {
+        Words record(base);
+        record.checked_words_ = words;
+        return record;
+    }
 
     Address base() const { return base_; }
     bool null() const { return base_ == 0; }
@@ -25,7 +35,11 @@ public:
     float float_word(unsigned n) const { return load<float>(n); }
     double double_at(unsigned n) const { return load<double>(n); }  // words n and n + 1
     Words record_at(unsigned n) const { return Words(word(n)); }     // the record word n points to
-    Words offset(unsigned words) const { return Words(address_of(words)); }
+    Words offset(unsigned words) const {
+        Words part(address_of(words));
+        if (words < checked_words_) part.checked_words_ = checked_words_ - words;
+        return part;
+    }
 
     void set_word(unsigned n, Word value) const { store(n, value); }
     void set_double(unsigned n, double value) const { store(n, value); }
@@ -49,17 +63,28 @@ public:
 
 private:
     template <class T>
+    bool inside_checked(unsigned n) const {
+        return n < checked_words_ && checked_words_ - n >= sizeof(T) / 4;
+    }
+    template <class T>
     T load(unsigned n) const {
         T value;
-        read_module_memory(&value, address_of(n), sizeof value);
+        if (inside_checked<T>(n))
+            std::memcpy(&value, pointer_to<const void>(address_of(n)), sizeof value);
+        else
+            read_module_memory(&value, address_of(n), sizeof value);
         return value;
     }
     template <class T>
     void store(unsigned n, T value) const {
-        write_module_memory(address_of(n), &value, sizeof value);
+        if (inside_checked<T>(n))
+            std::memcpy(pointer_to<void>(address_of(n)), &value, sizeof value);
+        else
+            write_module_memory(address_of(n), &value, sizeof value);
     }
 
     Address base_ = 0;
+    unsigned checked_words_ = 0;
 };
 
 }  // namespace host

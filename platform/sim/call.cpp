@@ -73,8 +73,15 @@ Arg number(std::int64_t value) {
 }
 
 Arg hex(std::uint64_t value) {
-    char shown[24];
-    std::snprintf(shown, sizeof shown, "0x%llX", static_cast<unsigned long long>(value));
+    // Written by hand: snprintf was most of the cost of a journaled call.
+    char digits[16];
+    std::size_t count = 0;
+    do {
+        digits[count++] = "0123456789ABCDEF"[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    std::string shown = "0x";
+    while (count > 0) shown += digits[--count];
     return {shown, shown};
 }
 
@@ -98,12 +105,12 @@ Arg literal(std::string shown, std::string text) {
 Call::Call(const char* function, std::initializer_list<Arg> arguments, Errors errors, const void* caller)
     : errors_(errors) {
     std::string caller_name = ModuleRegistry::instance().module_name_at(caller);
-    std::vector<std::string> texts;
-    texts.reserve(arguments.size());
-    for (const Arg& argument : arguments) texts.push_back(argument.text);
 
     MachineLock machine;
-    if (errors != Errors::none) {
+    if (errors != Errors::none && !machine->faults.empty()) {
+        std::vector<std::string> texts;
+        texts.reserve(arguments.size());
+        for (const Arg& argument : arguments) texts.push_back(argument.text);
         const FaultDecision decision = machine->faults.consult(function, texts);
         injected_ = decision.inject;
         planned_error_ = decision.error;

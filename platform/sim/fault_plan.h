@@ -24,6 +24,7 @@ public:
     // A rule for the 0th call counts from the first.
     void plan(FaultRule rule);
     void clear() { rules_.clear(); }
+    bool empty() const { return rules_.empty(); }
     void reset();
     std::uint64_t injected() const { return injected_; }
 

@@ -74,6 +74,7 @@ LoadedModule* ModuleRegistry::load(const std::string& file_name, DWORD* error_co
     module->resource_directory = resource_directory_for(path);
     module->references = 1;
     modules_.push_back(std::move(module));
+    names_at_.clear();
     return modules_.back().get();
 }
 
@@ -90,6 +91,7 @@ bool ModuleRegistry::release(HMODULE handle) {
         if (--(*it)->references == 0) {
             dlclose((*it)->library);
             modules_.erase(it);
+            names_at_.clear();
         }
         return true;
     }
@@ -99,11 +101,14 @@ bool ModuleRegistry::release(HMODULE handle) {
 std::string ModuleRegistry::module_name_at(const void* address) {
     std::lock_guard guard(mutex_);
     if (modules_.empty() || address == nullptr) return {};
+    if (auto known = names_at_.find(address); known != names_at_.end()) return known->second;
+    std::string name;
     Dl_info info;
-    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
-    for (auto& module : modules_)
-        if (module->path == info.dli_fname) return std::filesystem::path(module->path).filename().string();
-    return {};
+    if (dladdr(address, &info) != 0 && info.dli_fname != nullptr)
+        for (auto& module : modules_)
+            if (module->path == info.dli_fname) name = std::filesystem::path(module->path).filename().string();
+    names_at_.emplace(address, name);
+    return name;
 }
 
 }  // namespace winsim

@@ -300,6 +300,12 @@ public:
     // handler they end the process.
     void set_exit_handler(std::function<void(const char* function, unsigned code)> handler);
 
+    // -- window messages
+    // Whether any thread has a posted message waiting, without a journaled
+    // call: the host's message pump asks it at every update and calls
+    // PeekMessageA only when there is something to take.
+    bool messages_waiting() const;
+
 private:
     Machine();
     struct State;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sim/call.h"
@@ -47,6 +48,9 @@ public:
 private:
     std::recursive_mutex mutex_;
     std::vector<std::unique_ptr<LoadedModule>> modules_;
+    // module_name_at by address: every simulated call asks it with its return
+    // address, and dladdr is slow. Cleared whenever a module comes or goes.
+    std::unordered_map<const void*, std::string> names_at_;
 };
 
 // The resource directory that stands in for a module's resource section:

@@ -4,6 +4,7 @@
 // the message loop of the thread that created the window. The panel window
 // that GetActiveWindow gives exists only as a handle: it takes messages and
 // drops them.
+#include <atomic>
 #include <cctype>
 #include <deque>
 #include <map>
@@ -111,7 +112,14 @@ public:
         if (found == windows_.end()) return false;
         // Messages still waiting for the window go with it.
         auto& queue = queues_[found->second->thread];
-        for (auto it = queue.begin(); it != queue.end();) it = it->hwnd == handle ? queue.erase(it) : it + 1;
+        for (auto it = queue.begin(); it != queue.end();) {
+            if (it->hwnd != handle) {
+                ++it;
+                continue;
+            }
+            it = queue.erase(it);
+            waiting_.fetch_sub(1, std::memory_order_relaxed);
+        }
         windows_.erase(found);
         return true;
     }
@@ -130,6 +138,7 @@ public:
         entry.wParam = wparam;
         entry.lParam = lparam;
         queues_[thread].push_back(entry);
+        waiting_.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
 
@@ -140,14 +149,20 @@ public:
             if (handle != nullptr && it->hwnd != handle) continue;
             if ((first != 0 || last != 0) && (it->message < first || it->message > last)) continue;
             *out = *it;
-            if (remove) queue.erase(it);
+            if (remove) {
+                queue.erase(it);
+                waiting_.fetch_sub(1, std::memory_order_relaxed);
+            }
             return true;
         }
         return false;
     }
 
+    bool any_waiting() const { return waiting_.load(std::memory_order_relaxed) != 0; }
+
 private:
     std::mutex mutex_;
+    std::atomic<std::size_t> waiting_{0};  // messages in all the queues
     std::map<std::string, WindowClass> classes_;
     std::map<HWND, std::unique_ptr<Window>> windows_;
     std::map<std::thread::id, std::deque<MSG>> queues_;
@@ -155,6 +170,7 @@ private:
 };
 
 HWND panel_window_handle() { return reinterpret_cast<HWND>(panel_window); }
+
 
 // Sends a message to a window's procedure, as the window manager does by
 // itself (WM_CREATE, WM_DESTROY) and for SendMessageA.
@@ -176,6 +192,9 @@ std::vector<Arg> message_arguments(const MSG* message) {
 }
 
 }  // namespace
+
+bool Machine::messages_waiting() const { return WindowManager::instance().any_waiting(); }
+
 }  // namespace winsim
 
 using winsim::Call;
