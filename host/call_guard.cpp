@@ -68,7 +68,8 @@ void clear_marks_of_left_frames() {
 }  // namespace
 
 void enter_call_guard(CallGuard& guard, const CallName& what) {
-    ensure_fault_trap();
+    // A call inside a guarded call runs on a thread whose trap is ready.
+    if (innermost == nullptr) ensure_fault_trap();
 #if defined(__SANITIZE_ADDRESS__)
     note_stack_end();
 #endif
