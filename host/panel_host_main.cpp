@@ -17,12 +17,17 @@
 #include "host/render/picture_series.h"
 #include "host/script/junit_report.h"
 #include "host/script/script_runner.h"
+#if defined(PANEL_HOST_SERVE)
+#include "host/serve/serve_command.h"
+#endif
 
 namespace {
 
 void usage(std::ostream& out) {
     out << "usage: panel-host [--module-path DIR]... [--rate N] [--pictures DIR] [--junit FILE]\n"
            "                  [--call-limit SECONDS] [-e COMMANDS]... [SCRIPT|-]...\n"
+           "       panel-host serve [--port N] [--module-path DIR]... [--rate N]   (Linux build: the\n"
+           "                  live bench in the browser; panel-host serve --help)\n"
            "Runs panel scripts against gauge modules. Each script (or -e text, whose\n"
            "commands may be separated by ';') drives one gauge of its own.\n"
            "  -m, --module-path DIR  folder where `load` looks for modules (repeatable)\n"
@@ -87,6 +92,14 @@ int main(int argc, char** argv) {
     // From the start, so that even a fault of the host itself is reported
     // (and, under Wine, no debugger starts).
     host::ensure_fault_trap();
+    if (argc > 1 && std::strcmp(argv[1], "serve") == 0) {
+#if defined(PANEL_HOST_SERVE)
+        return host::serve::serve_command(argc - 1, argv + 1);
+#else
+        std::cerr << "panel-host: serve is part of the Linux build only\n";
+        return 2;
+#endif
+    }
     host::ScriptOptions options;
     std::vector<Job> jobs;
     std::string pictures_folder;

@@ -45,6 +45,23 @@ std::string parent_of(const std::string& host_path) {
     return slash == 0 || slash == std::string::npos ? std::string("/") : host_path.substr(0, slash);
 }
 
+bool opens(const OPENFILENAMEA* record) {
+    return record != nullptr &&
+           (record->lStructSize == OPENFILENAME_SIZE_VERSION_400A || record->lStructSize == OPENFILENAME_SIZE_FULL_A);
+}
+
+ModalShown shown_of(const OPENFILENAMEA& record) {
+    ModalShown shown;
+    shown.kind = ModalKind::open_file;
+    shown.filter = filter_text(record.lpstrFilter);
+    // A dialog without a title is titled "Open", as on Windows.
+    shown.title = record.lpstrTitle != nullptr ? ansi_to_utf8(record.lpstrTitle) : "Open";
+    shown.initial_folder = record.lpstrInitialDir != nullptr ? ansi_to_utf8(record.lpstrInitialDir) : "";
+    shown.flags = record.Flags;
+    shown.owner = reinterpret_cast<std::uintptr_t>(record.hwndOwner);
+    return shown;
+}
+
 }  // namespace
 }  // namespace winsim
 
@@ -62,6 +79,7 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA record) {
          arg::text(given ? record->lpstrTitle : nullptr), arg::hex(given ? record->Flags : 0),
          arg::number(given ? record->nMaxFile : 0), arg::number(given ? record->nMaxFileTitle : 0)},
         winsim::Errors::own);
+    if (!call.injected() && winsim::opens(record)) winsim::ask_modal_responder(winsim::shown_of(*record));
     winsim::MachineLock machine;
     machine->dialog_error = 0;
     auto fail = [&](DWORD code) {
@@ -73,14 +91,7 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA record) {
     if (record->lStructSize != OPENFILENAME_SIZE_VERSION_400A && record->lStructSize != OPENFILENAME_SIZE_FULL_A)
         return fail(CDERR_STRUCTSIZE);
 
-    winsim::ModalShown shown;
-    shown.kind = winsim::ModalKind::open_file;
-    shown.filter = winsim::filter_text(record->lpstrFilter);
-    // A dialog without a title is titled "Open", as on Windows.
-    shown.title = record->lpstrTitle != nullptr ? winsim::ansi_to_utf8(record->lpstrTitle) : "Open";
-    shown.initial_folder = record->lpstrInitialDir != nullptr ? winsim::ansi_to_utf8(record->lpstrInitialDir) : "";
-    shown.flags = record->Flags;
-    shown.owner = reinterpret_cast<std::uintptr_t>(record->hwndOwner);
+    const winsim::ModalShown shown = winsim::shown_of(*record);
     const std::string window = "an open-file dialog \"" + shown.title + "\"";
 
     std::optional<winsim::ModalAnswer> answer = machine->modal.open(shown, window);

@@ -31,6 +31,7 @@ void MachineState::reset() {
     faults.reset();
     clock_ns = 0;
     modal.reset();
+    modal_responder.reset();
     dialog_error = 0;
     drives.reset();
     module_names.clear();
@@ -147,6 +148,24 @@ std::vector<ModalShown> Machine::shown() const {
 std::vector<std::string> Machine::take_modal_errors() {
     std::lock_guard guard(state_->mutex);
     return state_->modal.take_errors();
+}
+
+void Machine::set_modal_responder(ModalResponder responder) {
+    std::lock_guard guard(state_->mutex);
+    state_->modal_responder = responder ? std::make_shared<const ModalResponder>(std::move(responder)) : nullptr;
+}
+
+void ask_modal_responder(const ModalShown& shown) {
+    std::shared_ptr<const Machine::ModalResponder> responder;
+    {
+        MachineLock machine;
+        if (machine->modal.queued() != 0 || !machine->modal_responder) return;
+        responder = machine->modal_responder;
+    }
+    std::optional<ModalAnswer> answer = (*responder)(shown);
+    if (!answer) return;
+    MachineLock machine;
+    machine->modal.queue(std::move(*answer));
 }
 
 bool Machine::map_drive(char letter, const std::string& host_folder, std::string* reason) {

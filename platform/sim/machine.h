@@ -231,6 +231,13 @@ public:
     // an answer the window cannot take. The window returns as if it failed
     // or was cancelled; the caller reports these as script errors.
     std::vector<std::string> take_modal_errors();
+    // Who answers a window that opens with no answer queued (a person at the
+    // live bench): called with what the window shows, on the thread that
+    // opened it and without the machine held, so it may wait; its answer is
+    // taken as if it had been queued, nothing leaves the window unanswered.
+    // An empty function sets none (the default, and after reset()).
+    using ModalResponder = std::function<std::optional<ModalAnswer>(const ModalShown&)>;
+    void set_modal_responder(ModalResponder responder);
 
     // -- drives and files
     // Maps "D:" (letter without regard to case) onto a host folder, which must exist.

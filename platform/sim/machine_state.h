@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -34,6 +35,7 @@ struct MachineState {
     FaultPlan faults;
     std::uint64_t clock_ns = 0;
     ModalQueue modal;
+    std::shared_ptr<const Machine::ModalResponder> modal_responder;  // none when null
     DWORD dialog_error = 0;  // what CommDlgExtendedError reports
     Drives drives;
     std::map<std::string, std::string> module_names;  // host path of a module -> its Windows file name
@@ -66,6 +68,11 @@ private:
     MachineState& state_;
     std::lock_guard<std::recursive_mutex> guard_;
 };
+
+// A window about to open asks the modal responder, when one is set and no
+// answer is queued, and queues what it answers. Call it without the machine
+// held: the responder may wait for a person.
+void ask_modal_responder(const ModalShown& shown);
 
 // The Windows path GetModuleFileNameA gives for a module loaded from `host_path`.
 std::string module_file_name(const std::string& host_path);

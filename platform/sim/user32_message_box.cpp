@@ -60,6 +60,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     shown.owner = reinterpret_cast<std::uintptr_t>(owner);
     const std::string window = "a message box \"" + shown.text + "\" (caption \"" + shown.caption + "\")";
 
+    winsim::ask_modal_responder(shown);
     winsim::MachineLock machine;
     std::optional<winsim::ModalAnswer> answer = machine->modal.open(shown, window);
     if (!answer) return call.returns(0);

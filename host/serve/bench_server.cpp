@@ -1,0 +1,415 @@
+#include "host/serve/bench_server.h"
+
+#include <httplib.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "host/host_error.h"
+#include "host/serve/embedded_files.h"
+#include "host/serve/json.h"
+#include "platform/sim/machine.h"
+
+namespace host::serve {
+namespace {
+
+// Simulation variable tokens the gauges read, and the host's units.
+constexpr std::int32_t wind_heading_token = 81;        // degrees
+constexpr std::int32_t wind_speed_token = 343;         // knots
+constexpr std::int32_t wind_direction_token = 344;     // degrees, where the wind blows from
+constexpr std::int32_t latitude_token = 0x47;          // metres north, 10001750 = 90 degrees
+constexpr std::int32_t longitude_token = 0x48;         // 2^48 a turn eastward
+constexpr std::int32_t navigator_heading_token = 0x56; // degrees
+constexpr double metres_per_degree_latitude = 10001750.0 / 90.0;
+constexpr double longitude_units_per_degree = 281474976710656.0 / 360.0;
+
+constexpr unsigned cd_track_seconds = 200;
+
+const char* content_type_of(std::string_view name) {
+    if (name.ends_with(".html")) return "text/html; charset=utf-8";
+    if (name.ends_with(".js")) return "text/javascript; charset=utf-8";
+    if (name.ends_with(".css")) return "text/css; charset=utf-8";
+    return "application/octet-stream";
+}
+
+void reply(httplib::Response& response, const std::string& json) {
+    response.status = 200;
+    response.set_content(json, "application/json");
+}
+
+// A finite number from a query parameter, written in full.
+std::optional<double> query_number(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+BenchServer::BenchServer(PanelEngine& engine, EventStream& events, ModalBridge& modal)
+    : engine_(engine), events_(events), modal_(modal), server_(std::make_unique<httplib::Server>()) {
+    // An event stream holds a worker while its page is open: room for the
+    // pages the event stream admits and for the requests beside them.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(48); };
+    server_->set_payload_max_length(most_body_bytes);
+    server_->set_keep_alive_max_count(1000);
+    routes();
+}
+
+BenchServer::~BenchServer() { stop(); }
+
+int BenchServer::bind(int port) {
+    const int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1")
+                                : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+    port_ = bound;
+    return bound;
+}
+
+void BenchServer::listen() { server_->listen_after_bind(); }
+
+void BenchServer::stop() {
+    events_.close_all();
+    if (server_) server_->stop();
+}
+
+void BenchServer::refuse(const httplib::Request& request, httplib::Response& response, int status,
+                         const std::string& sentence) {
+    response.status = status;
+    response.set_content("{\"error\":" + json_text(sentence) + "}", "application/json");
+    engine_.log("", "refused " + request.method + " " + request.path + ": " + sentence);
+}
+
+bool BenchServer::busy_with_modal(const httplib::Request& request, httplib::Response& response) {
+    if (!modal_.open_kind()) return false;
+    refuse(request, response, 409, "the radio's modal window is open: answer it first");
+    return true;
+}
+
+bool BenchServer::run_on_panel(const httplib::Request& request, httplib::Response& response,
+                               const std::function<void()>& task) {
+    if (engine_.run(task)) return true;
+    refuse(request, response, 409, "the panel is busy (a modal window holds it); nothing was changed");
+    return false;
+}
+
+void BenchServer::routes() {
+    httplib::Server& server = *server_;
+
+    server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        const std::string port = std::to_string(port_.load());
+        const std::string host = request.get_header_value("Host");
+        if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
+            refuse(request, response, 421,
+                   "the Host header \"" + host + "\" is not 127.0.0.1:" + port + " or localhost:" + port);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (request.method == "POST" && request.has_header("Origin")) {
+            const std::string origin = request.get_header_value("Origin");
+            if (origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port) {
+                refuse(request, response, 403, "a request from the page of \"" + origin + "\" is not taken");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // What the library refuses by itself (a body too large, no such route)
+    // gets a sentence too.
+    server.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& request,
+                                                                         httplib::Response& response) {
+        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        std::string sentence = "the request was refused (HTTP " + std::to_string(response.status) + ")";
+        if (response.status == 413) sentence = "the body is larger than 64 KiB";
+        else if (response.status == 404) sentence = "there is no " + request.path + " here";
+        else if (response.status == 400) sentence = "the request is malformed";
+        refuse(request, response, response.status, sentence);
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+
+    for (const char* name : {"index.html", "app.js", "style.css"}) {
+        const std::string path = std::string("/") + (std::string_view(name) == "index.html" ? "" : name);
+        server.Get(path, [name](const httplib::Request&, httplib::Response& response) {
+            const EmbeddedFile* file = embedded_file(name);
+            response.set_header("Cache-Control", "no-store");
+            response.set_content(std::string(file->bytes), content_type_of(file->name));
+        });
+    }
+
+    server.Get("/api/gauges", [this](const httplib::Request&, httplib::Response& response) {
+        std::string json = "{\"gauges\":[";
+        for (const GaugeInfo& gauge : engine_.gauges()) {
+            if (json.back() == '}') json += ",";
+            json += "{\"id\":" + json_text(gauge.id) + ",\"name\":" + json_text(gauge.name) +
+                    ",\"width\":" + std::to_string(gauge.width) + ",\"height\":" + std::to_string(gauge.height) + "}";
+        }
+        reply(response, json + "]}");
+    });
+
+    server.Get("/api/events", [this](const httplib::Request& request, httplib::Response& response) {
+        std::shared_ptr<Subscription> subscription = events_.subscribe();
+        if (!subscription) return refuse(request, response, 429, "too many pages are connected to the event stream");
+        response.set_header("Cache-Control", "no-store");
+        response.set_chunked_content_provider(
+            "text/event-stream",
+            [subscription](std::size_t, httplib::DataSink& sink) {
+                std::optional<StreamEvent> event = subscription->next(std::chrono::milliseconds(1000));
+                if (subscription->closed()) return false;
+                // A comment when nothing happened: a page that has gone is found within a second.
+                const std::string text = event ? event_text(*event) : std::string(": idle\n\n");
+                return sink.write(text.data(), text.size());
+            },
+            [this, subscription](bool) { events_.unsubscribe(subscription); });
+    });
+
+    // The body of a POST as a JSON object, or a refusal.
+    auto body_of = [this](const httplib::Request& request, httplib::Response& response) -> std::optional<JsonValue> {
+        std::string error;
+        std::optional<JsonValue> body = parse_json(request.body, error);
+        if (!body) {
+            refuse(request, response, 400, error);
+            return std::nullopt;
+        }
+        if (!body->is_object()) {
+            refuse(request, response, 400, "the body must be a JSON object");
+            return std::nullopt;
+        }
+        return body;
+    };
+    auto text_member = [](const JsonValue& body, const char* name) -> std::optional<std::string> {
+        const JsonValue* value = body.find(name);
+        if (!value || !value->is_string()) return std::nullopt;
+        return value->as_string();
+    };
+    // A gauge point: x and y finite numbers inside the gauge named.
+    auto point_of = [this](const httplib::Request& request, httplib::Response& response, const std::string& id,
+                           std::optional<double> x, std::optional<double> y, std::int32_t& px,
+                           std::int32_t& py) -> bool {
+        const GaugeInfo* gauge = engine_.gauge(id);
+        if (!gauge) {
+            refuse(request, response, 404, "there is no gauge \"" + id + "\" (wind, wayfix or radio)");
+            return false;
+        }
+        if (!x || !y) {
+            refuse(request, response, 400, "x and y must be finite numbers");
+            return false;
+        }
+        if (*x < 0 || *y < 0 || *x >= gauge->width || *y >= gauge->height) {
+            refuse(request, response, 400,
+                   "the point (" + json_number(*x) + ", " + json_number(*y) + ") lies outside the " + id + " gauge (" +
+                       std::to_string(gauge->width) + " by " + std::to_string(gauge->height) + ")");
+            return false;
+        }
+        px = static_cast<std::int32_t>(std::floor(*x));
+        py = static_cast<std::int32_t>(std::floor(*y));
+        return true;
+    };
+    auto finite_member = [](const JsonValue& body, const char* name) -> std::optional<double> {
+        const JsonValue* value = body.find(name);
+        if (!value || !value->is_number() || !std::isfinite(value->as_number())) return std::nullopt;
+        return value->as_number();
+    };
+
+    server.Post("/api/mouse", [=, this](const httplib::Request& request, httplib::Response& response) {
+        std::optional<JsonValue> body = body_of(request, response);
+        if (!body) return;
+        const std::string gauge = text_member(*body, "gauge").value_or("");
+        std::int32_t x = 0, y = 0;
+        if (!point_of(request, response, gauge, finite_member(*body, "x"), finite_member(*body, "y"), x, y)) return;
+        const std::string button = text_member(*body, "button").value_or("left");
+        const std::string action = text_member(*body, "action").value_or("");
+        if (button != "left" && button != "right")
+            return refuse(request, response, 400, "button must be \"left\" or \"right\"");
+        if (action != "down" && action != "up")
+            return refuse(request, response, 400, "action must be \"down\" or \"up\"");
+        if (action == "up") {
+            // A release is never refused: it may come while the press it ends
+            // holds a modal window open; it takes effect after the window.
+            const std::uint64_t input = engine_.next_input();
+            engine_.post([this, gauge, x, y, right = button == "right", input] {
+                engine_.mouse(gauge, x, y, right, false, input);
+            });
+            return reply(response, "{\"input\":" + std::to_string(input) + "}");
+        }
+        if (busy_with_modal(request, response)) return;
+        const std::uint64_t input = engine_.next_input();
+        if (!run_on_panel(request, response, [&] { engine_.mouse(gauge, x, y, button == "right", true, input); }))
+            return;
+        reply(response, "{\"input\":" + std::to_string(input) + "}");
+    });
+
+    server.Get("/api/hover", [=, this](const httplib::Request& request, httplib::Response& response) {
+        const std::string gauge = request.get_param_value("gauge");
+        std::int32_t x = 0, y = 0;
+        if (!point_of(request, response, gauge, query_number(request.get_param_value("x")),
+                      query_number(request.get_param_value("y")), x, y))
+            return;
+        if (busy_with_modal(request, response)) return;
+        HoverAnswer answer;
+        if (!run_on_panel(request, response, [&] { answer = engine_.hover(gauge, x, y); })) return;
+        reply(response, "{\"tooltip\":" + (answer.tooltip ? json_text(*answer.tooltip) : std::string("null")) +
+                            ",\"cursor\":" + json_text(answer.cursor) + "}");
+    });
+
+    server.Get("/api/variables", [this](const httplib::Request&, httplib::Response& response) {
+        std::lock_guard lock(variables_mutex_);
+        reply(response, "{\"heading\":" + json_number(heading_) + ",\"latitude\":" + json_number(latitude_) +
+                            ",\"longitude\":" + json_number(longitude_) + ",\"wind_direction\":" +
+                            json_number(wind_direction_) + ",\"wind_speed\":" + json_number(wind_speed_) + "}");
+    });
+
+    server.Post("/api/variables", [=, this](const httplib::Request& request, httplib::Response& response) {
+        std::optional<JsonValue> body = body_of(request, response);
+        if (!body) return;
+        if (body->as_object().empty()) return refuse(request, response, 400, "no variable given");
+        std::vector<std::pair<std::int32_t, double>> values;
+        std::vector<std::pair<double*, double>> kept;
+        for (const auto& [name, value] : body->as_object()) {
+            if (!value.is_number() || !std::isfinite(value.as_number()))
+                return refuse(request, response, 400, name + " must be a finite number");
+            const double v = value.as_number();
+            if (name == "heading") {
+                values.push_back({wind_heading_token, v});
+                values.push_back({navigator_heading_token, v});
+                kept.push_back({&heading_, v});
+            } else if (name == "latitude") {
+                values.push_back({latitude_token, v * metres_per_degree_latitude});
+                kept.push_back({&latitude_, v});
+            } else if (name == "longitude") {
+                values.push_back({longitude_token, v * longitude_units_per_degree});
+                kept.push_back({&longitude_, v});
+            } else if (name == "wind_direction") {
+                values.push_back({wind_direction_token, v});
+                kept.push_back({&wind_direction_, v});
+            } else if (name == "wind_speed") {
+                values.push_back({wind_speed_token, v});
+                kept.push_back({&wind_speed_, v});
+            } else {
+                return refuse(request, response, 400,
+                              "unknown variable \"" + name +
+                                  "\" (heading, latitude, longitude, wind_direction, wind_speed)");
+            }
+        }
+        if (busy_with_modal(request, response)) return;
+        if (!run_on_panel(request, response, [&] { engine_.set_variables(values); })) return;
+        {
+            std::lock_guard lock(variables_mutex_);
+            for (auto& [where, v] : kept) *where = v;
+        }
+        engine_.log("", "variables set: " + request.body);
+        reply(response, "{\"ok\":true}");
+    });
+
+    server.Get("/api/scenarios", [this](const httplib::Request&, httplib::Response& response) {
+        std::string json = "{\"scenarios\":[";
+        for (const std::string& name : engine_.scenario_names())
+            json += (json.back() == '[' ? "" : ",") + json_text(name);
+        reply(response, json + "]}");
+    });
+
+    server.Post("/api/scenario", [=, this](const httplib::Request& request, httplib::Response& response) {
+        std::optional<JsonValue> body = body_of(request, response);
+        if (!body) return;
+        const std::string action = text_member(*body, "action").value_or("");
+        if (action != "play" && action != "pause" && action != "step")
+            return refuse(request, response, 400, "action must be \"play\", \"pause\" or \"step\"");
+        const std::string name = text_member(*body, "name").value_or("");
+        if (action != "pause" && !engine_.has_scenario(name))
+            return refuse(request, response, 404, "there is no scenario \"" + name + "\" (wind, wayfix or radio)");
+        std::optional<double> speed;
+        if (body->find("speed")) {
+            speed = finite_member(*body, "speed");
+            if (!speed) return refuse(request, response, 400, "speed must be a finite number");
+            if (*speed <= 0 || *speed > 100)
+                return refuse(request, response, 400, "speed must be above 0 and at most 100 (1 is real time)");
+        }
+        if (busy_with_modal(request, response)) return;
+        if (!run_on_panel(request, response, [&] { engine_.scenario(action, name, speed); })) return;
+        reply(response, "{\"ok\":true}");
+    });
+
+    server.Post("/api/device", [=, this](const httplib::Request& request, httplib::Response& response) {
+        std::optional<JsonValue> body = body_of(request, response);
+        if (!body) return;
+        const std::string action = text_member(*body, "action").value_or("");
+        std::vector<std::string> words;
+        if (action == "insert") {
+            const std::optional<double> tracks = finite_member(*body, "tracks");
+            if (!tracks) return refuse(request, response, 400, "tracks must be a finite number");
+            if (*tracks != std::floor(*tracks) || *tracks < 1 || *tracks > 99)
+                return refuse(request, response, 400, "a disc holds a whole number of tracks from 1 to 99");
+            words.push_back("cd-disc");
+            for (int k = 0; k < static_cast<int>(*tracks); ++k) words.push_back(std::to_string(cd_track_seconds));
+        } else if (action == "eject") {
+            words = {"cd-eject"};
+        } else if (action == "open-door") {
+            words = {"cd-door", "open"};
+        } else if (action == "mixer") {
+            const std::string name = text_member(*body, "name").value_or("");
+            if (name != "none" && name != "no-cd-line" && name != "no-volume" && name != "volume")
+                return refuse(request, response, 400,
+                              "unknown mixer \"" + name + "\" (none, no-cd-line, no-volume or volume)");
+            words = {"mixer", name};
+        } else {
+            return refuse(request, response, 400, "action must be \"insert\", \"eject\", \"open-door\" or \"mixer\"");
+        }
+        if (busy_with_modal(request, response)) return;
+        std::string error;
+        if (!run_on_panel(request, response, [&] {
+                try {
+                    engine_.device(words);
+                } catch (const HostError& problem) {
+                    error = problem.what();
+                }
+            }))
+            return;
+        if (!error.empty()) return refuse(request, response, 409, error);
+        engine_.log("radio", "device: " + request.body);
+        reply(response, "{\"ok\":true}");
+    });
+
+    server.Post("/api/modal", [=, this](const httplib::Request& request, httplib::Response& response) {
+        std::optional<JsonValue> body = body_of(request, response);
+        if (!body) return;
+        std::string error;
+        bool done = false;
+        if (const JsonValue* cancel = body->find("cancel")) {
+            if (!cancel->is_bool() || !cancel->as_bool()) return refuse(request, response, 400, "cancel must be true");
+            done = modal_.cancel(error);
+        } else if (std::optional<std::string> answer = text_member(*body, "answer")) {
+            done = modal_.answer_button(*answer, error);
+        } else if (std::optional<std::string> path = text_member(*body, "path")) {
+            std::optional<std::string> file = files_.check(*path, error);
+            if (!file) return refuse(request, response, 400, error);
+            if (modal_.open_kind() != winsim::ModalKind::open_file)
+                return refuse(request, response, 409, "no open-file dialog is open");
+            done = modal_.answer_path(winsim::Machine::instance().windows_path(*file), error);
+        } else {
+            return refuse(request, response, 400, "give an answer, a path or cancel: true");
+        }
+        if (!done) return refuse(request, response, 409, error);
+        engine_.log("radio", "modal window answered: " + request.body);
+        reply(response, "{\"ok\":true}");
+    });
+
+    server.Get("/api/files", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string error;
+        std::optional<FolderListing> listing = files_.list(request.get_param_value("folder"), error);
+        if (!listing) return refuse(request, response, 400, error);
+        std::string json = "{\"folder\":" + json_text(listing->folder) + ",\"entries\":[";
+        for (const FolderEntry& entry : listing->entries)
+            json += (json.back() == '[' ? "" : ",") + std::string("{\"name\":") + json_text(entry.name) +
+                    ",\"dir\":" + (entry.folder ? "true" : "false") + "}";
+        reply(response, json + "]}");
+    });
+
+    server.Get(R"(/api/sound/([A-Za-z0-9-]{1,40}))", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string error;
+        std::optional<SoundBody> body = engine_.sounds().body(request.matches[1], error);
+        if (!body) return refuse(request, response, 404, error);
+        response.set_header("Cache-Control", "no-store");
+        response.set_content(std::move(body->bytes), body->content_type);
+    });
+}
+
+}  // namespace host::serve

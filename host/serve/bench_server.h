@@ -1,0 +1,59 @@
+// The HTTP side of the live bench: the page, the JSON API and the event
+// stream, on 127.0.0.1 only. Every request is checked before it is routed:
+// its Host header must name this server (127.0.0.1:PORT or localhost:PORT),
+// so that a page whose domain was rebound to this address cannot use it; a
+// POST that carries an Origin must come from this server's own page; bodies
+// over 64 KiB are refused. A refusal is a 4xx with {"error":"sentence"},
+// changes nothing, and is logged to the pages.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "host/serve/event_stream.h"
+#include "host/serve/file_chooser.h"
+#include "host/serve/modal_bridge.h"
+#include "host/serve/panel_engine.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace host::serve {
+
+class BenchServer {
+public:
+    static constexpr std::size_t most_body_bytes = 64 * 1024;
+
+    BenchServer(PanelEngine& engine, EventStream& events, ModalBridge& modal);
+    ~BenchServer();
+    BenchServer(const BenchServer&) = delete;
+    BenchServer& operator=(const BenchServer&) = delete;
+
+    // Binds 127.0.0.1:port (a free port for 0); returns the port, or -1.
+    int bind(int port);
+    // Serves until stop(); call after bind().
+    void listen();
+    void stop();
+    int port() const { return port_; }
+
+private:
+    void routes();
+    void refuse(const httplib::Request& request, httplib::Response& response, int status, const std::string& sentence);
+    bool busy_with_modal(const httplib::Request& request, httplib::Response& response);
+    bool run_on_panel(const httplib::Request& request, httplib::Response& response, const std::function<void()>& task);
+
+    PanelEngine& engine_;
+    EventStream& events_;
+    ModalBridge& modal_;
+    FileChooser files_;
+    std::unique_ptr<httplib::Server> server_;
+    std::atomic<int> port_{-1};
+    std::mutex variables_mutex_;
+    double heading_ = 0, latitude_ = 0, longitude_ = 0, wind_direction_ = 0, wind_speed_ = 0;
+};
+
+}  // namespace host::serve

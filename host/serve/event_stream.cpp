@@ -1,0 +1,93 @@
+#include "host/serve/event_stream.h"
+
+#include <algorithm>
+
+namespace host::serve {
+
+std::string event_text(const StreamEvent& event) { return "event: " + event.name + "\ndata: " + event.data + "\n\n"; }
+
+std::optional<StreamEvent> Subscription::next(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    ready_.wait_for(lock, wait, [&] { return closed_ || !queue_.empty(); });
+    if (closed_ || queue_.empty()) return std::nullopt;
+    StreamEvent event = std::move(queue_.front());
+    queue_.pop_front();
+    return event;
+}
+
+bool Subscription::closed() const {
+    std::lock_guard lock(mutex_);
+    return closed_;
+}
+
+std::size_t Subscription::dropped() const {
+    std::lock_guard lock(mutex_);
+    return dropped_;
+}
+
+void Subscription::push(const StreamEvent& event) {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        // A page behind by a frame of this gauge gets the newer frame only.
+        if (event.name == "frame") {
+            auto older = std::find_if(queue_.begin(), queue_.end(), [&](const StreamEvent& e) {
+                return e.name == "frame" && e.gauge == event.gauge;
+            });
+            if (older != queue_.end()) {
+                queue_.erase(older);
+                ++dropped_;
+            }
+        }
+        if (queue_.size() >= capacity_) {
+            auto frame = std::find_if(queue_.begin(), queue_.end(), [](const StreamEvent& e) { return e.name == "frame"; });
+            queue_.erase(frame != queue_.end() ? frame : queue_.begin());
+            ++dropped_;
+        }
+        queue_.push_back(event);
+    }
+    ready_.notify_one();
+}
+
+void Subscription::close() {
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+    }
+    ready_.notify_all();
+}
+
+std::shared_ptr<Subscription> EventStream::subscribe() {
+    std::lock_guard lock(mutex_);
+    if (closed_ || subscriptions_.size() >= most_subscribers_) return nullptr;
+    auto subscription = std::make_shared<Subscription>(queue_capacity_);
+    for (const auto& [gauge, frame] : last_frames_) subscription->push(frame);
+    subscriptions_.push_back(subscription);
+    return subscription;
+}
+
+void EventStream::unsubscribe(const std::shared_ptr<Subscription>& subscription) {
+    std::lock_guard lock(mutex_);
+    subscriptions_.erase(std::remove(subscriptions_.begin(), subscriptions_.end(), subscription), subscriptions_.end());
+    subscription->close();
+}
+
+std::size_t EventStream::subscribers() const {
+    std::lock_guard lock(mutex_);
+    return subscriptions_.size();
+}
+
+void EventStream::publish(const StreamEvent& event) {
+    std::lock_guard lock(mutex_);
+    if (event.name == "frame") last_frames_[event.gauge] = event;
+    for (const auto& subscription : subscriptions_) subscription->push(event);
+}
+
+void EventStream::close_all() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    for (const auto& subscription : subscriptions_) subscription->close();
+    subscriptions_.clear();
+}
+
+}  // namespace host::serve

@@ -1,0 +1,77 @@
+// The server-sent event stream of the bench: every page that is open holds
+// one subscription with its own bounded queue. Publishing never waits for a
+// page: a page that has not yet taken a gauge's frame gets the newer one in
+// its place (at most one frame a gauge waits), and when its queue is full
+// its oldest frame, else its oldest event, is dropped.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host::serve {
+
+struct StreamEvent {
+    std::string name;  // "frame", "log", ...
+    std::string data;  // one line of JSON
+    std::string gauge; // the gauge a frame shows; empty for other events
+};
+
+// The text of one event on the wire.
+std::string event_text(const StreamEvent& event);
+
+class Subscription {
+public:
+    explicit Subscription(std::size_t capacity) : capacity_(capacity) {}
+
+    // The next event, waiting at most `wait`; nothing when none came or the
+    // stream is closed.
+    std::optional<StreamEvent> next(std::chrono::milliseconds wait);
+    bool closed() const;
+    std::size_t dropped() const;
+
+private:
+    friend class EventStream;
+    void push(const StreamEvent& event);
+    void close();
+
+    const std::size_t capacity_;
+    mutable std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<StreamEvent> queue_;
+    std::size_t dropped_ = 0;
+    bool closed_ = false;
+};
+
+class EventStream {
+public:
+    explicit EventStream(std::size_t queue_capacity = 256, std::size_t most_subscribers = 32)
+        : queue_capacity_(queue_capacity), most_subscribers_(most_subscribers) {}
+
+    // A new page: it gets the last frame of every gauge first. Nothing when
+    // as many pages as allowed are subscribed.
+    std::shared_ptr<Subscription> subscribe();
+    void unsubscribe(const std::shared_ptr<Subscription>& subscription);
+    std::size_t subscribers() const;
+
+    void publish(const StreamEvent& event);
+    // Ends every subscription (at shutdown).
+    void close_all();
+
+private:
+    const std::size_t queue_capacity_;
+    const std::size_t most_subscribers_;
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<Subscription>> subscriptions_;
+    std::map<std::string, StreamEvent> last_frames_;
+    bool closed_ = false;
+};
+
+}  // namespace host::serve

@@ -1,0 +1,180 @@
+#include "host/serve/modal_bridge.h"
+
+#include <algorithm>
+
+#include "host/serve/json.h"
+
+namespace host::serve {
+namespace {
+
+struct ButtonName {
+    const char* name;
+    int id;
+};
+constexpr ButtonName button_names[] = {{"ok", 1}, {"cancel", 2}, {"abort", 3}, {"retry", 4},
+                                       {"ignore", 5}, {"yes", 6}, {"no", 7}};
+
+}  // namespace
+
+std::vector<int> message_box_buttons(std::uint32_t style) {
+    switch (style & 0xF) {
+    case 0: return {1};
+    case 1: return {1, 2};
+    case 2: return {3, 4, 5};
+    case 3: return {6, 7, 2};
+    case 4: return {6, 7};
+    case 5: return {4, 2};
+    default: return {};
+    }
+}
+
+int button_id(const std::string& name) {
+    for (const ButtonName& button : button_names)
+        if (name == button.name) return button.id;
+    return 0;
+}
+
+const char* button_name(int id) {
+    for (const ButtonName& button : button_names)
+        if (id == button.id) return button.name;
+    return "?";
+}
+
+ModalBridge::ModalBridge(Hooks hooks, ModalTimes times) : hooks_(std::move(hooks)), times_(times) {
+    winsim::Machine::instance().set_modal_responder(
+        [this](const winsim::ModalShown& shown) { return respond(shown); });
+}
+
+ModalBridge::~ModalBridge() {
+    shut();
+    winsim::Machine::instance().set_modal_responder({});
+}
+
+void ModalBridge::shut() {
+    {
+        std::lock_guard lock(mutex_);
+        shut_ = true;
+    }
+    answered_.notify_all();
+}
+
+std::optional<winsim::ModalKind> ModalBridge::open_kind() const {
+    std::lock_guard lock(mutex_);
+    if (!open_) return std::nullopt;
+    return open_->kind;
+}
+
+std::optional<winsim::ModalAnswer> ModalBridge::respond(const winsim::ModalShown& shown) {
+    std::string data;
+    if (shown.kind == winsim::ModalKind::message_box) {
+        std::string buttons;
+        for (int id : message_box_buttons(shown.style))
+            buttons += std::string(buttons.empty() ? "" : ",") + json_text(button_name(id));
+        data = "{\"gauge\":\"radio\",\"kind\":\"message\",\"caption\":" + json_text(shown.caption) +
+               ",\"text\":" + json_text(shown.text) + ",\"buttons\":[" + buttons + "]}";
+        hooks_.log("message box \"" + shown.caption + "\": " + shown.text);
+    } else {
+        data = "{\"gauge\":\"radio\",\"kind\":\"open-file\",\"title\":" + json_text(shown.title) +
+               ",\"filter\":" + json_text(shown.filter) + "}";
+        hooks_.log("open-file dialog \"" + shown.title + "\"");
+    }
+    std::unique_lock lock(mutex_);
+    if (shut_) return winsim::ModalAnswer{shown.kind, 2, std::nullopt};
+    open_ = shown;
+    answer_.reset();
+    lock.unlock();
+    hooks_.publish("modal", data);
+    lock.lock();
+
+    const auto began = std::chrono::steady_clock::now();
+    auto page_gone_since = std::chrono::steady_clock::time_point::max();
+    std::string why;
+    while (!answer_ && !shut_) {
+        answered_.wait_for(lock, std::chrono::milliseconds(250));
+        const auto now = std::chrono::steady_clock::now();
+        lock.unlock();
+        const bool page = hooks_.pages() > 0;
+        lock.lock();
+        if (page) page_gone_since = std::chrono::steady_clock::time_point::max();
+        else if (page_gone_since == std::chrono::steady_clock::time_point::max()) page_gone_since = now;
+        if (answer_ || shut_) break;
+        if (now - page_gone_since >= times_.no_page_grace) {
+            why = "no page is connected";
+            break;
+        }
+        if (now - began >= times_.longest) {
+            why = "nobody answered";
+            break;
+        }
+    }
+    winsim::ModalAnswer answer;
+    if (answer_) {
+        answer = *answer_;
+    } else {
+        // Cancelled: the dialog's cancel, the box's cancel button if it has one, else its first.
+        answer.kind = shown.kind;
+        const std::vector<int> buttons = message_box_buttons(shown.style);
+        answer.button = std::find(buttons.begin(), buttons.end(), 2) != buttons.end() || buttons.empty() ? 2 : buttons[0];
+        if (why.empty()) why = "the server is stopping";
+    }
+    open_.reset();
+    answer_.reset();
+    lock.unlock();
+    if (!why.empty()) hooks_.log("the modal window was cancelled: " + why);
+    hooks_.publish("modal-closed", "{}");
+    return answer;
+}
+
+bool ModalBridge::answer_button(const std::string& button, std::string& error) {
+    std::lock_guard lock(mutex_);
+    if (!open_ || answer_) {
+        error = "no modal window is open";
+        return false;
+    }
+    if (open_->kind != winsim::ModalKind::message_box) {
+        error = "the open window is the open-file dialog: answer it with a path or a cancel";
+        return false;
+    }
+    const int id = button_id(button);
+    const std::vector<int> buttons = message_box_buttons(open_->style);
+    if (id == 0 || std::find(buttons.begin(), buttons.end(), id) == buttons.end()) {
+        error = "the message box has no button \"" + button + "\"";
+        return false;
+    }
+    answer_ = winsim::ModalAnswer{winsim::ModalKind::message_box, id, std::nullopt};
+    answered_.notify_all();
+    return true;
+}
+
+bool ModalBridge::answer_path(const std::string& windows_path, std::string& error) {
+    std::lock_guard lock(mutex_);
+    if (!open_ || answer_) {
+        error = "no modal window is open";
+        return false;
+    }
+    if (open_->kind != winsim::ModalKind::open_file) {
+        error = "the open window is a message box: answer it with a button";
+        return false;
+    }
+    answer_ = winsim::ModalAnswer{winsim::ModalKind::open_file, 0, windows_path};
+    answered_.notify_all();
+    return true;
+}
+
+bool ModalBridge::cancel(std::string& error) {
+    std::lock_guard lock(mutex_);
+    if (!open_ || answer_) {
+        error = "no modal window is open";
+        return false;
+    }
+    winsim::ModalAnswer answer{open_->kind, 2, std::nullopt};
+    if (open_->kind == winsim::ModalKind::message_box) {
+        const std::vector<int> buttons = message_box_buttons(open_->style);
+        if (std::find(buttons.begin(), buttons.end(), 2) == buttons.end() && !buttons.empty()) answer.button = buttons[0];
+    }
+    answer_ = answer;
+    answered_.notify_all();
+    return true;
+}
+
+}  // namespace host::serve

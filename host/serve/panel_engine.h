@@ -1,0 +1,127 @@
+// The live panel: the three gauges as host::Panels on one panel thread,
+// updated at the panel rate. Every request from the HTTP threads is handed
+// to that thread (run()) so that module calls happen on one thread, one at a
+// time, as in the simulator. After each update a gauge is drawn and its
+// frame published when the picture changed; a mouse press is applied,
+// updated and drawn at once rather than at the next tick. A module fault is
+// logged and that gauge stops; the others go on.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/abi.h"
+#include "host/serve/event_stream.h"
+#include "host/serve/scenario_player.h"
+#include "host/serve/sound_capture.h"
+
+namespace host {
+class Panel;
+}
+
+namespace host::serve {
+
+struct GaugeSource {
+    std::string id;           // wind, wayfix, radio
+    std::string module_path;  // the module file
+};
+
+struct GaugeInfo {
+    std::string id, name;
+    int width = 0, height = 0;
+};
+
+struct HoverAnswer {
+    std::optional<std::string> tooltip;
+    std::string cursor;  // none, uparrow, downarrow, hand
+};
+
+class PanelEngine final : ScenarioTarget {
+public:
+    PanelEngine(std::vector<GaugeSource> gauges, unsigned updates_per_second, std::vector<Scenario> scenarios,
+                EventStream& events);
+    ~PanelEngine() override;
+    PanelEngine(const PanelEngine&) = delete;
+    PanelEngine& operator=(const PanelEngine&) = delete;
+
+    // Loads and starts the gauges on the panel thread and begins ticking;
+    // throws HostError when a gauge cannot be loaded.
+    void start();
+    // Stops ticking and kills the gauges.
+    void stop();
+
+    const std::vector<GaugeInfo>& gauges() const { return infos_; }
+    const GaugeInfo* gauge(const std::string& id) const;
+    std::vector<std::string> scenario_names() const { return player_.names(); }
+    bool has_scenario(const std::string& name) const { return player_.has(name); }
+    SoundCapture& sounds() { return sounds_; }
+
+    // Runs `task` on the panel thread and waits for it. False, with the
+    // task not run, when the panel thread did not take it within `wait`
+    // (a modal window holds it).
+    bool run(const std::function<void()>& task, std::chrono::milliseconds wait = std::chrono::milliseconds(3000));
+    // Hands `task` to the panel thread without waiting for it; it runs after
+    // the tasks before it (once a modal window that holds the thread closes).
+    void post(std::function<void()> task);
+
+    // -- what the tasks do, on the panel thread
+    // The next input number, given to a mouse request as it is accepted.
+    std::uint64_t next_input() { return ++inputs_; }
+    void mouse(const std::string& gauge, std::int32_t x, std::int32_t y, bool right, bool down, std::uint64_t input);
+    HoverAnswer hover(const std::string& gauge, std::int32_t x, std::int32_t y);
+    void set_variables(const std::vector<std::pair<std::int32_t, double>>& values);
+    void device(const std::vector<std::string>& words) override;  // throws HostError
+    void scenario(const std::string& action, const std::string& name, std::optional<double> speed);
+
+    // A log line to every page (any thread).
+    void log(const std::string& gauge, const std::string& text) override;
+
+private:
+    struct Live;
+    struct Task;
+
+    void panel_thread();
+    void tick();
+    void load_all();
+    Live* find(const std::string& id);
+    // Runs a module operation of one gauge; a fault stops the gauge.
+    bool guarded(Live& live, const char* what, const std::function<void()>& operation);
+    void collect(Live& live);
+    void draw(Live& live);
+    void listen_to_sounds();
+
+    // ScenarioTarget
+    void set_variable(const std::string& gauge, std::int32_t token, double value) override;
+    void click(const std::string& gauge, std::int32_t x, std::int32_t y, Word flags) override;
+    bool update(const std::string& gauge) override;
+
+    std::vector<GaugeSource> sources_;
+    unsigned rate_;
+    EventStream& events_;
+    std::vector<GaugeInfo> infos_;
+    std::vector<std::unique_ptr<Live>> live_;
+    ScenarioPlayer player_;
+    SoundCapture sounds_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Task>> tasks_;
+    bool stopping_ = false;
+    bool started_ = false;
+    std::string start_error_;
+    std::thread thread_;
+    std::atomic<std::uint64_t> inputs_{0};
+    std::uint64_t applied_ = 0;  // panel thread: the highest input applied
+};
+
+}  // namespace host::serve

@@ -1,0 +1,207 @@
+#include "host/serve/serve_command.h"
+
+#include <unistd.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/call_watchdog.h"
+#include "host/host_error.h"
+#include "host/serve/bench_server.h"
+#include "host/serve/embedded_files.h"
+#include "host/serve/radio_devices.h"
+
+namespace fs = std::filesystem;
+
+namespace host::serve {
+namespace {
+
+int stop_pipe[2] = {-1, -1};  // written by the signal handler
+
+void usage(std::ostream& out) {
+    out << "usage: panel-host serve [--port N] [--module-path DIR]... [--rate N] [--host-only-test-hooks]\n"
+           "Serves the live gauge bench on http://127.0.0.1:PORT/: the three gauges drawn as the\n"
+           "simulator shows them, their buttons, tooltips and sounds, the simulation variables,\n"
+           "the scenarios and the radio's devices. Ctrl-C ends it.\n"
+           "  --port N            the port (default 0: a free one, printed when listening)\n"
+           "  -m, --module-path DIR  where the gauge modules are (repeatable; default the build's)\n"
+           "  -r, --rate N        panel updates a second (default 18)\n"
+           "  --host-only-test-hooks  for browser tests: a modal window with no page connected is\n"
+           "                      cancelled after 2 s instead of 60 s\n";
+}
+
+// A temporary folder removed with everything in it when it goes.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "panel-serve-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw HostError(std::string("cannot make a temporary folder: ") + std::strerror(errno));
+        path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string find_module(const std::vector<std::string>& folders, const std::string& name) {
+    for (const std::string& folder : folders) {
+        const fs::path candidate = fs::path(folder) / (name + ".so");
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error)) return candidate.string();
+    }
+    throw HostError("cannot find the module " + name + ".so in the module path");
+}
+
+// The radio keeps its settings file beside the module: it runs on a copy of
+// its files so that the build's folder is never written.
+std::string copy_radio(const std::string& module, const fs::path& into) {
+    const fs::path source(module);
+    const fs::path copy = into / source.filename();
+    fs::copy_file(source, copy);
+    const fs::path resources = source.parent_path() / (source.stem().string() + ".res");
+    std::error_code error;
+    if (fs::is_directory(resources, error)) fs::copy(resources, into / resources.filename(), fs::copy_options::recursive);
+    return copy.string();
+}
+
+std::vector<Scenario> scenarios() {
+    std::vector<Scenario> list;
+    for (const char* name : {"wind", "wayfix", "radio"})
+        if (const EmbeddedFile* file = embedded_file(std::string("scenario/") + name))
+            list.push_back({name, std::string(file->bytes)});
+    return list;
+}
+
+}  // namespace
+
+int serve_command(int argc, char** argv) {
+    int port = 0;
+    unsigned rate = 18;
+    bool test_hooks = false;
+    std::vector<std::string> module_path;
+    for (int n = 1; n < argc; ++n) {
+        const std::string argument = argv[n];
+        auto value = [&]() -> std::string {
+            if (n + 1 >= argc) throw HostError(argument + " needs a value");
+            return argv[++n];
+        };
+        auto whole = [](const std::string& text, long low, long high, const char* what) {
+            char* end = nullptr;
+            const long parsed = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || parsed < low || parsed > high)
+                throw HostError(std::string(what) + " takes a whole number from " + std::to_string(low) + " to " +
+                                std::to_string(high));
+            return parsed;
+        };
+        try {
+            if (argument == "-h" || argument == "--help") {
+                usage(std::cout);
+                return 0;
+            } else if (argument == "--port") {
+                port = static_cast<int>(whole(value(), 0, 65535, "--port"));
+            } else if (argument == "-m" || argument == "--module-path") {
+                module_path.push_back(value());
+            } else if (argument == "-r" || argument == "--rate") {
+                rate = static_cast<unsigned>(whole(value(), 1, 1000, "--rate"));
+            } else if (argument == "--host-only-test-hooks") {
+                test_hooks = true;
+            } else {
+                usage(std::cerr);
+                throw HostError("unknown argument " + argument);
+            }
+        } catch (const HostError& error) {
+            std::cerr << "panel-host serve: " << error.what() << "\n";
+            return 2;
+        }
+    }
+#ifdef SERVE_MODULE_DIR
+    if (module_path.empty()) module_path.push_back(SERVE_MODULE_DIR);
+#endif
+
+    // Ctrl-C and SIGTERM write to a pipe, which one thread reads to end the
+    // server (whichever thread the signal lands on).
+    if (pipe(stop_pipe) != 0) {
+        std::cerr << "panel-host serve: cannot make a pipe: " << std::strerror(errno) << "\n";
+        return 2;
+    }
+    struct sigaction on_stop {};
+    on_stop.sa_handler = [](int) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(stop_pipe[1], &byte, 1);
+    };
+    sigemptyset(&on_stop.sa_mask);
+    sigaction(SIGINT, &on_stop, nullptr);
+    sigaction(SIGTERM, &on_stop, nullptr);
+    // A page that goes mid-write must not end the process.
+    signal(SIGPIPE, SIG_IGN);
+
+    try {
+        std::vector<GaugeSource> gauges = {{"wind", find_module(module_path, "ZOLV_WIND_GAUGE")},
+                                         {"wayfix", find_module(module_path, "wayfix")},
+                                         {"radio", find_module(module_path, "radio")}};
+        TemporaryFolder radio_folder;
+        gauges[2].module_path = copy_radio(gauges[2].module_path, radio_folder.path());
+
+        // A person may take as long as they like over a modal window, which
+        // holds the module call: no call limit here.
+        CallWatchdog::instance().set_limit(0);
+        set_up_bench_devices();
+
+        EventStream events;
+        std::unique_ptr<PanelEngine> engine_holder;
+        ModalTimes times;
+        if (test_hooks) times.no_page_grace = std::chrono::milliseconds(2000);
+        ModalBridge modal({[&](const std::string& event, const std::string& data) { events.publish({event, data, {}}); },
+                           [&](const std::string& text) {
+                               if (engine_holder) engine_holder->log("radio", text);
+                           },
+                           [&] { return events.subscribers(); }},
+                          times);
+        engine_holder = std::make_unique<PanelEngine>(gauges, rate, scenarios(), events);
+        PanelEngine& engine = *engine_holder;
+        engine.start();
+
+        BenchServer server(engine, events, modal);
+        const int bound = server.bind(port);
+        if (bound < 0) throw HostError("cannot listen on 127.0.0.1:" + std::to_string(port));
+
+        std::thread signals([&] {
+            char byte = 0;
+            while (read(stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            modal.shut();
+            server.stop();
+        });
+        std::cout << "serving on http://127.0.0.1:" << bound << "/" << std::endl;
+        server.listen();
+        // listen() returns once stop() ran from the signal thread, or when it
+        // failed: then the signal thread is told to end.
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = write(stop_pipe[1], &byte, 1);
+        signals.join();
+        modal.shut();
+        engine.stop();
+        std::cout.flush();
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "panel-host serve: " << error.what() << "\n";
+        return 2;
+    }
+}
+
+}  // namespace host::serve

@@ -1,0 +1,292 @@
+// panel-host serve as a process on a free port, driven over HTTP: requests
+// it must refuse, a page that goes mid-frame, a click and a hover on the
+// radio.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/serve/event_stream.h"
+#include "host/serve/json.h"
+
+extern char** environ;
+
+namespace host::serve {
+namespace {
+
+class ServeProcess {
+public:
+    ServeProcess() {
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> words = {PANEL_HOST, "serve", "--port", "0", "--module-path", GAUGE_MODULE_DIR};
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, PANEL_HOST, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        std::string line;
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        close(out[0]);
+        const std::string prefix = "serving on http://127.0.0.1:";
+        if (line.rfind(prefix, 0) == 0) port_ = std::atoi(line.c_str() + prefix.size());
+    }
+    ~ServeProcess() { stop(); }
+    // SIGTERM; the exit status.
+    int stop() {
+        if (pid_ <= 0) return -1;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// The event stream read from a socket, event by event.
+class EventReader {
+public:
+    explicit EventReader(int port) {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval wait{5, 0};
+        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        if (connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+        const std::string request =
+            "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+        send(socket_, request.data(), request.size(), 0);
+    }
+    ~EventReader() { close(socket_); }
+
+    // Reads at least `count` bytes of the stream.
+    bool read_bytes(std::size_t count) {
+        while (buffer_.size() < count)
+            if (!fill()) return false;
+        return true;
+    }
+
+    // The next event named `name` whose data passes `wanted`, within ten seconds.
+    std::optional<JsonValue> next(const std::string& name, const std::function<bool(const JsonValue&)>& wanted) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            const std::size_t end = buffer_.find("\n\n");
+            if (end == std::string::npos) {
+                if (!fill()) return std::nullopt;
+                continue;
+            }
+            const std::string block = buffer_.substr(0, end);
+            buffer_.erase(0, end + 2);
+            const std::size_t event = block.find("event: " + name + "\n");
+            const std::size_t data = block.find("data: ");
+            if (event == std::string::npos || data == std::string::npos) continue;
+            std::string error;
+            std::optional<JsonValue> value = parse_json(block.substr(data + 6, block.find('\n', data) - data - 6), error);
+            if (value && wanted(*value)) return value;
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool fill() {
+        char chunk[65536];
+        const ssize_t got = recv(socket_, chunk, sizeof chunk, 0);
+        if (got <= 0) return false;
+        // Chunk-size lines of the chunked encoding are left in: they never hold "\n\n" and are no event.
+        buffer_.append(chunk, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    int socket_ = -1;
+    std::string buffer_;
+};
+
+bool radio_frame(const JsonValue& frame) { return frame.find("gauge")->as_string() == "radio"; }
+
+class BenchServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new ServeProcess; }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override { ASSERT_GT(server_->port(), 0) << "the server printed no port"; }
+
+    httplib::Client client() const {
+        httplib::Client c("127.0.0.1", server_->port());
+        c.set_read_timeout(10, 0);
+        return c;
+    }
+    static std::string host() { return "127.0.0.1:" + std::to_string(server_->port()); }
+
+    static ServeProcess* server_;
+};
+
+ServeProcess* BenchServerTest::server_ = nullptr;
+
+struct Refusal {
+    const char* what;
+    const char* method;
+    std::string path;
+    std::string body;
+    httplib::Headers headers;
+};
+
+TEST_F(BenchServerTest, RefusesBadRequestsWithASentenceAndChangesNothing) {
+    httplib::Client c = client();
+    ASSERT_TRUE(c.Get("/api/files?folder=/tmp"));  // the folder answers must lie in
+    const auto variables_before = c.Get("/api/variables");
+    ASSERT_TRUE(variables_before);
+    const auto tooltip_before = c.Get("/api/hover?gauge=radio&x=440&y=20");
+    ASSERT_TRUE(tooltip_before);
+
+    const std::vector<Refusal> refusals = {
+        {"unknown gauge", "POST", "/api/mouse", R"({"gauge":"clock","x":1,"y":1,"action":"down"})", {}},
+        {"unknown gauge hovered", "GET", "/api/hover?gauge=clock&x=1&y=1", "", {}},
+        {"outside the gauge", "POST", "/api/mouse", R"({"gauge":"radio","x":476,"y":20,"action":"down"})", {}},
+        {"negative point", "GET", "/api/hover?gauge=radio&x=-1&y=2", "", {}},
+        {"infinite coordinate", "POST", "/api/mouse", R"({"gauge":"radio","x":1e999,"y":20,"action":"down"})", {}},
+        {"text for a number", "POST", "/api/variables", R"({"heading":"north"})", {}},
+        {"infinite variable", "POST", "/api/variables", R"({"heading":90,"wind_speed":-1e999})", {}},
+        {"not-a-number query", "GET", "/api/hover?gauge=radio&x=nan&y=2", "", {}},
+        {"path outside the listed folder", "POST", "/api/modal", R"({"path":"/etc/passwd"})", {}},
+        {"path climbing out", "POST", "/api/modal", R"({"path":"/tmp/../etc/passwd"})", {}},
+        {"body over 64 KiB", "POST", "/api/variables", R"({"heading":)" + std::string(70000, '1') + "}", {}},
+        {"malformed JSON", "POST", "/api/variables", R"({"heading":90,)", {}},
+        {"not an object", "POST", "/api/scenario", "[1,2]", {}},
+        {"rebound Host", "GET", "/api/gauges", "", {{"Host", "attacker.example:" + std::to_string(server_->port())}}},
+        {"foreign Origin", "POST", "/api/variables", R"({"heading":10})", {{"Origin", "http://attacker.example"}}},
+        {"unknown scenario", "POST", "/api/scenario", R"({"action":"play","name":"tower"})", {}},
+        {"unknown device action", "POST", "/api/device", R"({"action":"burn"})", {}},
+        {"unknown sound", "GET", "/api/sound/click-999", "", {}},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        httplib::Headers headers = refusal.headers;
+        if (headers.find("Host") == headers.end()) headers.emplace("Host", host());
+        const auto result = std::string(refusal.method) == "GET"
+                                ? c.Get(refusal.path, headers)
+                                : c.Post(refusal.path, headers, refusal.body, "application/json");
+        ASSERT_TRUE(result);
+        EXPECT_GE(result->status, 400);
+        EXPECT_LT(result->status, 500);
+        std::string error;
+        const std::optional<JsonValue> body = parse_json(result->body, error);
+        ASSERT_TRUE(body) << result->body;
+        const JsonValue* sentence = body->find("error");
+        ASSERT_TRUE(sentence && sentence->is_string());
+        EXPECT_GT(sentence->as_string().size(), 10u) << sentence->as_string();
+    }
+    EXPECT_EQ(c.Get("/api/variables")->body, variables_before->body);
+    EXPECT_EQ(c.Get("/api/hover?gauge=radio&x=440&y=20")->body, tooltip_before->body);
+}
+
+TEST_F(BenchServerTest, APageThatGoesMidFrameLeavesTheOthersServed) {
+    {
+        EventReader leaving(server_->port());
+        ASSERT_TRUE(leaving.read_bytes(300));  // inside the first frame's PNG
+    }
+    EventReader staying(server_->port());
+    EXPECT_TRUE(staying.next("frame", radio_frame));
+    const auto gauges = client().Get("/api/gauges");
+    ASSERT_TRUE(gauges);
+    EXPECT_EQ(gauges->status, 200);
+    EXPECT_NE(gauges->body.find("\"radio\""), std::string::npos);
+}
+
+TEST_F(BenchServerTest, AClickOnThePowerButtonGivesANewFrame) {
+    EventReader events(server_->port());
+    const std::optional<JsonValue> before = events.next("frame", radio_frame);
+    ASSERT_TRUE(before);
+    httplib::Client c = client();
+    const auto down = c.Post("/api/mouse", R"({"gauge":"radio","x":440,"y":20,"button":"left","action":"down"})",
+                             "application/json");
+    ASSERT_TRUE(down);
+    ASSERT_EQ(down->status, 200) << down->body;
+    ASSERT_TRUE(c.Post("/api/mouse", R"({"gauge":"radio","x":440,"y":20,"button":"left","action":"up"})",
+                       "application/json"));
+    std::string error;
+    const double input = parse_json(down->body, error)->find("input")->as_number();
+    const std::optional<JsonValue> after = events.next("frame", [&](const JsonValue& frame) {
+        return radio_frame(frame) && frame.find("input")->as_number() >= input;
+    });
+    ASSERT_TRUE(after);
+    EXPECT_GT(after->find("seq")->as_number(), before->find("seq")->as_number());
+    EXPECT_NE(after->find("png")->as_string(), before->find("png")->as_string());
+    // Back off again, for the other tests.
+    c.Post("/api/mouse", R"({"gauge":"radio","x":440,"y":20,"action":"down"})", "application/json");
+    c.Post("/api/mouse", R"({"gauge":"radio","x":440,"y":20,"action":"up"})", "application/json");
+}
+
+TEST_F(BenchServerTest, AHoverGivesTheTooltipAndCursor) {
+    const auto reply = client().Get("/api/hover?gauge=radio&x=440&y=20");
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->status, 200);
+    std::string error;
+    const std::optional<JsonValue> body = parse_json(reply->body, error);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->find("tooltip")->as_string(), "Power On/Off (off)");
+    EXPECT_EQ(body->find("cursor")->as_string(), "hand");
+    const auto nothing = client().Get("/api/hover?gauge=wind&x=5&y=5");
+    ASSERT_TRUE(nothing);
+    EXPECT_TRUE(parse_json(nothing->body, error)->find("tooltip")->is_null());
+}
+
+TEST_F(BenchServerTest, EndsWithStatusZeroOnSigterm) {
+    ServeProcess other;
+    ASSERT_GT(other.port(), 0);
+    EXPECT_EQ(other.stop(), 0);
+}
+
+// A page that does not read keeps one frame a gauge, the newest, and every
+// other event, up to its queue's size.
+TEST(EventStreamTest, ASlowPageKeepsTheNewestFrameOfEachGaugeAndDropsBeyondItsQueue) {
+    EventStream events(4);
+    std::shared_ptr<Subscription> page = events.subscribe();
+    ASSERT_TRUE(page);
+    for (int n = 1; n <= 50; ++n) events.publish({"frame", "radio " + std::to_string(n), "radio"});
+    events.publish({"frame", "wind 1", "wind"});
+    events.publish({"log", "one", ""});
+    events.publish({"log", "two", ""});
+    events.publish({"log", "three", ""});
+    std::vector<std::string> got;
+    while (std::optional<StreamEvent> event = page->next(std::chrono::milliseconds(0))) got.push_back(event->data);
+    EXPECT_EQ(got, (std::vector<std::string>{"wind 1", "one", "two", "three"}));
+    EXPECT_EQ(page->dropped(), 50u);
+    // A page that comes later starts with the last frame of each gauge.
+    std::shared_ptr<Subscription> later = events.subscribe();
+    std::vector<std::string> first;
+    while (std::optional<StreamEvent> event = later->next(std::chrono::milliseconds(0))) first.push_back(event->data);
+    EXPECT_EQ(first, (std::vector<std::string>{"radio 50", "wind 1"}));
+}
+
+}  // namespace
+}  // namespace host::serve

@@ -1,0 +1,340 @@
+// The gauge bench page: draws the frames the server streams, sends the mouse,
+// the simulation variables, the scenario player and the radio's devices, and
+// answers the radio's modal windows.
+"use strict";
+
+const $ = (id) => document.getElementById(id);
+const gauges = {};  // id -> {canvas, context, width, height, drawing, pending}
+const cursorOf = {none: "default", uparrow: "n-resize", downarrow: "s-resize", hand: "pointer"};
+
+function showError(text) {
+  const line = $("error");
+  if (text) { line.textContent = text; line.hidden = false; } else { line.textContent = ""; line.hidden = true; }
+}
+
+function addLog(gauge, text) {
+  const item = document.createElement("li");
+  item.textContent = (gauge ? gauge + ": " : "") + text;
+  const log = $("log");
+  log.appendChild(item);
+  while (log.children.length > 500) log.removeChild(log.firstChild);
+  log.scrollTop = log.scrollHeight;
+}
+
+async function api(method, path, body) {
+  const options = {method, headers: {}};
+  if (body !== undefined) {
+    options.headers["Content-Type"] = "application/json";
+    options.body = JSON.stringify(body);
+  }
+  let reply;
+  try {
+    reply = await fetch(path, options);
+  } catch (problem) {
+    showError("the server cannot be reached: " + problem.message);
+    return null;
+  }
+  let json = null;
+  try { json = await reply.json(); } catch (_) { json = null; }
+  if (!reply.ok) {
+    showError((json && json.error) || ("HTTP " + reply.status));
+    return null;
+  }
+  showError("");
+  return json;
+}
+
+// -- frames
+
+function base64Bytes(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+async function drawFrame(gauge, frame) {
+  if (gauge.drawing) { gauge.pending = frame; return; }
+  gauge.drawing = true;
+  try {
+    while (frame) {
+      const bitmap = await createImageBitmap(new Blob([base64Bytes(frame.png)], {type: "image/png"}));
+      gauge.context.clearRect(0, 0, gauge.canvas.width, gauge.canvas.height);
+      gauge.context.drawImage(bitmap, 0, 0);
+      bitmap.close();
+      gauge.canvas.dataset.seq = String(frame.seq);
+      gauge.canvas.dataset.input = String(frame.input);
+      frame = gauge.pending;
+      gauge.pending = null;
+    }
+  } finally {
+    gauge.drawing = false;
+  }
+}
+
+// -- sounds
+
+function soundElement(id) { return $("sounds").querySelector('audio[data-id="' + CSS.escape(id) + '"]'); }
+
+function onSound(note) {
+  let audio = soundElement(note.id);
+  if (note.action === "stop") {
+    if (audio) { audio.pause(); audio.remove(); }
+    return;
+  }
+  if (!audio) {
+    audio = document.createElement("audio");
+    audio.dataset.id = note.id;
+    $("sounds").appendChild(audio);
+  }
+  audio.dataset.gauge = note.gauge;
+  audio.dataset.kind = note.kind;
+  audio.loop = !!note.loop;
+  audio.src = note.url + "?t=" + Date.now();
+  audio.volume = Math.max(0, Math.min(1, note.volume));
+  audio.play().catch(() => addLog(note.gauge, "the browser did not play " + note.id + " (click the page once to allow sound)"));
+  if (note.kind === "click") audio.addEventListener("ended", () => audio.remove(), {once: true});
+}
+
+// -- modal windows
+
+let chosenName = null;
+
+function openFileChooser(modal) {
+  $("file-title").textContent = modal.title;
+  $("file-filter").textContent = modal.filter ? "Files: " + modal.filter.split("|").filter((_, i) => i % 2 === 0).join(", ") : "";
+  chosenName = null;
+  $("file-chosen").textContent = "none";
+  $("file-ok").disabled = true;
+  $("file-chooser").showModal();
+  browse();
+}
+
+async function browse() {
+  const listing = await api("GET", "/api/files?folder=" + encodeURIComponent($("file-folder").value));
+  if (!listing) return;
+  $("file-folder").value = listing.folder;
+  const list = $("file-list");
+  list.textContent = "";
+  chosenName = null;
+  $("file-ok").disabled = true;
+  $("file-chosen").textContent = "none";
+  if (listing.folder !== "/") listing.entries.unshift({name: "..", dir: true});
+  for (const entry of listing.entries) {
+    const item = document.createElement("li");
+    item.dataset.name = entry.name;
+    item.textContent = entry.name;
+    if (entry.dir) item.classList.add("dir");
+    item.addEventListener("click", () => {
+      for (const other of list.children) other.classList.remove("selected");
+      item.classList.add("selected");
+      if (entry.dir) {
+        chosenName = null;
+        $("file-ok").disabled = true;
+        $("file-chosen").textContent = "none (double-click a folder to open it)";
+      } else {
+        chosenName = entry.name;
+        $("file-ok").disabled = false;
+        $("file-chosen").textContent = entry.name;
+      }
+    });
+    item.addEventListener("dblclick", () => {
+      if (!entry.dir) return;
+      const folder = $("file-folder").value.replace(/\/+$/, "");
+      $("file-folder").value = entry.name === ".." ? (folder.replace(/\/[^/]*$/, "") || "/") : folder + "/" + entry.name;
+      browse();
+    });
+    list.appendChild(item);
+  }
+}
+
+function openMessageBox(modal) {
+  $("message-caption").textContent = modal.caption;
+  $("message-text").textContent = modal.text;
+  const row = $("message-buttons");
+  row.textContent = "";
+  for (const answer of modal.buttons) {
+    const button = document.createElement("button");
+    button.dataset.answer = answer;
+    button.textContent = answer.charAt(0).toUpperCase() + answer.slice(1);
+    button.addEventListener("click", () => api("POST", "/api/modal", {answer}));
+    row.appendChild(button);
+  }
+  $("message-box").showModal();
+}
+
+function closeModals() {
+  for (const id of ["file-chooser", "message-box"]) if ($(id).open) $(id).close();
+}
+
+// -- the mouse on the gauges
+
+const held = {gauge: null};
+
+function gaugePoint(gauge, event) {
+  const box = gauge.canvas.getBoundingClientRect();
+  return {x: Math.floor(event.clientX - box.left), y: Math.floor(event.clientY - box.top)};
+}
+
+function setUpCanvas(info) {
+  const canvas = $("gauge-" + info.id);
+  if (!canvas) return;
+  canvas.width = info.width;
+  canvas.height = info.height;
+  canvas.style.width = info.width + "px";
+  canvas.style.height = info.height + "px";
+  const gauge = {canvas, context: canvas.getContext("2d"), width: info.width, height: info.height, drawing: false, pending: null};
+  gauges[info.id] = gauge;
+  canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  canvas.addEventListener("mousedown", (event) => {
+    if (event.button !== 0 && event.button !== 2) return;
+    event.preventDefault();
+    const point = gaugePoint(gauge, event);
+    const button = event.button === 2 ? "right" : "left";
+    held.gauge = info.id; held.x = point.x; held.y = point.y; held.button = button;
+    api("POST", "/api/mouse", {gauge: info.id, x: point.x, y: point.y, button, action: "down"});
+  });
+  let asking = false, again = null;
+  const ask = async (point) => {
+    if (asking) { again = point; return; }
+    asking = true;
+    while (point) {
+      const reply = await fetch("/api/hover?gauge=" + info.id + "&x=" + point.x + "&y=" + point.y)
+        .then((r) => (r.ok ? r.json() : null)).catch(() => null);
+      if (reply && gauge.hovering) {
+        canvas.style.cursor = cursorOf[reply.cursor] || "default";
+        const tip = $("tooltip");
+        if (reply.tooltip !== null && reply.tooltip !== undefined) {
+          tip.textContent = reply.tooltip;
+          tip.style.left = (point.pageX + 12) + "px";
+          tip.style.top = (point.pageY + 16) + "px";
+          tip.hidden = false;
+        } else {
+          tip.hidden = true;
+        }
+      }
+      point = again;
+      again = null;
+    }
+    asking = false;
+  };
+  canvas.addEventListener("mousemove", (event) => {
+    gauge.hovering = true;
+    const point = gaugePoint(gauge, event);
+    if (point.x < 0 || point.y < 0 || point.x >= info.width || point.y >= info.height) return;
+    point.pageX = event.clientX; point.pageY = event.clientY;
+    ask(point);
+  });
+  canvas.addEventListener("mouseleave", () => {
+    gauge.hovering = false;
+    $("tooltip").hidden = true;
+  });
+}
+
+window.addEventListener("mouseup", () => {
+  if (!held.gauge) return;
+  const {gauge, x, y, button} = held;
+  held.gauge = null;
+  api("POST", "/api/mouse", {gauge, x, y, button, action: "up"});
+});
+
+// -- controls
+
+function numberOf(id) { return Number($(id).value); }
+
+function sendVariable(id, name) {
+  $(id).addEventListener("change", () => {
+    const value = numberOf(id);
+    if ($(id).value === "" || !Number.isFinite(value)) { showError($(id).previousSibling.textContent.trim() + " must be a number"); return; }
+    api("POST", "/api/variables", {[name]: value});
+  });
+}
+
+function drawMap() {
+  const map = $("map"), context = map.getContext("2d");
+  context.fillStyle = "#123"; context.fillRect(0, 0, map.width, map.height);
+  context.strokeStyle = "#345";
+  for (let lon = -180; lon <= 180; lon += 30) { const x = (lon + 180) / 360 * map.width; context.beginPath(); context.moveTo(x, 0); context.lineTo(x, map.height); context.stroke(); }
+  for (let lat = -90; lat <= 90; lat += 30) { const y = (90 - lat) / 180 * map.height; context.beginPath(); context.moveTo(0, y); context.lineTo(map.width, y); context.stroke(); }
+  const x = (numberOf("longitude") + 180) / 360 * map.width, y = (90 - numberOf("latitude")) / 180 * map.height;
+  context.fillStyle = "#fc3"; context.beginPath(); context.arc(x, y, 3, 0, 2 * Math.PI); context.fill();
+}
+
+function setUpControls() {
+  sendVariable("heading", "heading");
+  sendVariable("latitude", "latitude");
+  sendVariable("longitude", "longitude");
+  sendVariable("wind-direction", "wind_direction");
+  sendVariable("wind-speed", "wind_speed");
+  for (const id of ["latitude", "longitude"]) $(id).addEventListener("change", drawMap);
+  $("map").addEventListener("click", async (event) => {
+    const box = $("map").getBoundingClientRect();
+    const lon = Math.round(((event.clientX - box.left) / box.width * 360 - 180) * 100) / 100;
+    const lat = Math.round((90 - (event.clientY - box.top) / box.height * 180) * 100) / 100;
+    if (await api("POST", "/api/variables", {latitude: lat, longitude: lon})) {
+      $("latitude").value = lat; $("longitude").value = lon; drawMap();
+    }
+  });
+  drawMap();
+  const scenario = (action) => api("POST", "/api/scenario", {action, name: $("scenario").value, speed: numberOf("scenario-speed")});
+  $("scenario-play").addEventListener("click", () => scenario("play"));
+  $("scenario-pause").addEventListener("click", () => scenario("pause"));
+  $("scenario-step").addEventListener("click", () => scenario("step"));
+  $("disc-insert").addEventListener("click", () => api("POST", "/api/device", {action: "insert", tracks: numberOf("disc-tracks")}));
+  $("disc-eject").addEventListener("click", () => api("POST", "/api/device", {action: "eject"}));
+  $("door-open").addEventListener("click", () => api("POST", "/api/device", {action: "open-door"}));
+  $("mixer").addEventListener("change", () => api("POST", "/api/device", {action: "mixer", name: $("mixer").value}));
+  $("file-browse").addEventListener("click", browse);
+  $("file-folder").addEventListener("keydown", (event) => { if (event.key === "Enter") { event.preventDefault(); browse(); } });
+  $("file-ok").addEventListener("click", () => {
+    if (!chosenName) return;
+    const folder = $("file-folder").value.replace(/\/+$/, "");
+    api("POST", "/api/modal", {path: folder + "/" + chosenName});
+  });
+  $("file-cancel").addEventListener("click", () => api("POST", "/api/modal", {cancel: true}));
+  // Escape on a dialog cancels the radio's window rather than only hiding it.
+  $("file-chooser").addEventListener("cancel", (event) => { event.preventDefault(); api("POST", "/api/modal", {cancel: true}); });
+  $("message-box").addEventListener("cancel", (event) => { event.preventDefault(); api("POST", "/api/modal", {cancel: true}); });
+}
+
+// -- the event stream
+
+function connect() {
+  const stream = new EventSource("/api/events");
+  stream.addEventListener("open", () => { $("status").textContent = "live"; });
+  stream.addEventListener("error", () => { $("status").textContent = "reconnecting…"; });
+  stream.addEventListener("frame", (event) => {
+    const frame = JSON.parse(event.data);
+    const gauge = gauges[frame.gauge];
+    if (gauge) drawFrame(gauge, frame);
+  });
+  stream.addEventListener("log", (event) => { const line = JSON.parse(event.data); addLog(line.gauge, line.text); });
+  stream.addEventListener("modal", (event) => {
+    const modal = JSON.parse(event.data);
+    closeModals();
+    if (modal.kind === "open-file") openFileChooser(modal); else openMessageBox(modal);
+  });
+  stream.addEventListener("modal-closed", closeModals);
+  stream.addEventListener("sound", (event) => onSound(JSON.parse(event.data)));
+}
+
+async function start() {
+  setUpControls();
+  const list = await api("GET", "/api/gauges");
+  if (list) for (const info of list.gauges) setUpCanvas(info);
+  const values = await api("GET", "/api/variables");
+  if (values) {
+    $("heading").value = values.heading; $("latitude").value = values.latitude; $("longitude").value = values.longitude;
+    $("wind-direction").value = values.wind_direction; $("wind-speed").value = values.wind_speed;
+    drawMap();
+  }
+  const scenarios = await api("GET", "/api/scenarios");
+  if (scenarios) for (const name of scenarios.scenarios) {
+    const option = document.createElement("option");
+    option.value = name; option.textContent = name;
+    $("scenario").appendChild(option);
+  }
+  connect();
+}
+
+start();
