@@ -7,6 +7,8 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 
 scripts/bootstrap.sh
+scripts/install-browser-tests.sh ||
+  echo "run-tests: the browser tests' packages are not installed; CTest skips those tests" >&2
 jobs=$(nproc)
 status=0
 for preset in linux windows; do
