@@ -79,8 +79,11 @@ void draw_sheet_title(const Image& sheet, const std::string& title) {
 
 void draw_sheet_frame(const Image& sheet, const SheetLayout& layout, std::size_t n, const SheetFrame& frame,
                       int width, int height) {
-    cairo_t* cr = cairo_create(sheet.surface());
-    const SheetPoint at = frame_origin(layout, n);
+    draw_sheet_frame_at(sheet, frame_origin(layout, n), frame, width, height);
+}
+
+void draw_sheet_frame_at(const Image& target, SheetPoint at, const SheetFrame& frame, int width, int height) {
+    cairo_t* cr = cairo_create(target.surface());
     if (!frame.image.empty()) {
         cairo_set_source_surface(cr, frame.image.surface(), at.x, at.y);
         cairo_paint(cr);

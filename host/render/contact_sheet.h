@@ -47,10 +47,15 @@ void draw_sheet_frame(const Image& sheet, const SheetLayout& layout, std::size_t
                       int width, int height);
 
 // Where the frame of index `n` sits on a sheet of this layout: its top left
-// corner.
+// corner. The title takes the rows above the first frame's corner; below
+// them the sheet is its rows of cells, each cell_height tall.
 struct SheetPoint {
     int x = 0, y = 0;
 };
 SheetPoint frame_origin(const SheetLayout& layout, std::size_t n);
+
+// A frame, as draw_sheet_frame draws it, with its top left corner at `at`
+// of `target` (a sheet or a piece of one).
+void draw_sheet_frame_at(const Image& target, SheetPoint at, const SheetFrame& frame, int width, int height);
 
 }  // namespace host::render

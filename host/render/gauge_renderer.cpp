@@ -17,11 +17,6 @@ constexpr double pi = 3.14159265358979323846;
 
 double radians(double degrees) { return degrees * pi / 180.0; }
 
-void set_colour(cairo_t* cr, Word bbggrr) {
-    cairo_set_source_rgb(cr, (bbggrr & 0xFF) / 255.0, ((bbggrr >> 8) & 0xFF) / 255.0,
-                         ((bbggrr >> 16) & 0xFF) / 255.0);
-}
-
 // A usable texture scale: finite and not near zero, otherwise 1.
 double texture_scale(float value) {
     return std::isfinite(value) && std::fabs(value) > 1e-6f ? static_cast<double>(value) : 1.0;
@@ -139,7 +134,7 @@ Image GaugeRenderer::render(const GaugeState& state, const RenderOptions& option
     Image drawn = direct ? Image(scaled(gauge.width), scaled(gauge.height)) : Image(gauge.width, gauge.height);
     cairo_t* cr = cairo_create(drawn.surface());
     cairo_scale(cr, device_scale, device_scale);
-    draw(cr, state, device_scale);
+    draw(cr, state, device_scale, drawn.width(), drawn.height());
     cairo_destroy(cr);
     if (direct) return drawn;
 
@@ -155,29 +150,77 @@ Image GaugeRenderer::render(const GaugeState& state, const RenderOptions& option
     return picture;
 }
 
-void GaugeRenderer::draw(cairo_t* cr, const GaugeState& state, double device_scale) {
-    cairo_font_options_t* font_options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(font_options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(font_options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_antialias(font_options, CAIRO_ANTIALIAS_GRAY);
-    cairo_set_font_options(cr, font_options);
-    cairo_font_options_destroy(font_options);
+void GaugeRenderer::draw(cairo_t* cr, const GaugeState& state, double device_scale, int width, int height) {
+    bool sprite_area_drawn = false;
+    const std::size_t first = paint_base(cr, state, device_scale, width, height, sprite_area_drawn);
+    for (std::size_t index = first; index < state.elements.size(); ++index)
+        draw_element(cr, state, index, device_scale, index == first && sprite_area_drawn);
+}
 
-    for (std::size_t index = 0; index < state.elements.size(); ++index) {
-        const ElementState& element = state.elements[index];
-        if (element.hidden) continue;
-        const bool background = index == 0;
-        switch (element.kind) {
-            case layout::element::static_image:
-                draw_image(cr, element, element.bitmap_id, background, device_scale);
-                break;
-            case layout::element::icon:
-                draw_image(cr, element, element.shown_bitmap, background, device_scale);
-                break;
-            case layout::element::needle: draw_needle(cr, element, background); break;
-            case layout::element::sprite: draw_sprite(cr, element, background, device_scale); break;
-            case layout::element::string: draw_string(cr, element); break;
+std::size_t GaugeRenderer::paint_base(cairo_t* cr, const GaugeState& state, double device_scale, int width,
+                                      int height, bool& sprite_area_drawn) {
+    std::vector<BasePart> parts;
+    std::size_t end = 0;
+    sprite_area_drawn = false;
+    for (; end < state.elements.size(); ++end) {
+        const ElementState& element = state.elements[end];
+        if (element.hidden) {
+            parts.push_back({element.number, nullptr, 0, 0});
+            continue;
         }
+        const bool background = end == 0;
+        if (element.kind == layout::element::static_image || element.kind == layout::element::icon) {
+            const std::int32_t id = element.kind == layout::element::icon ? element.shown_bitmap : element.bitmap_id;
+            parts.push_back({element.number, bitmaps_.surface(id, background), element.x, element.y});
+            continue;
+        }
+        if (element.kind == layout::element::sprite) {
+            parts.push_back({element.number, bitmaps_.surface(element.bitmap_id + 3, false), element.x, element.y});
+            sprite_area_drawn = true;
+        }
+        break;
+    }
+    if (parts.empty()) return 0;
+
+    if (base_.image.empty() || base_.parts != parts || base_.device_scale != device_scale ||
+        base_.width != width || base_.height != height) {
+        base_.parts = parts;
+        base_.device_scale = device_scale;
+        base_.width = width;
+        base_.height = height;
+        base_.image = Image(width, height);
+        cairo_t* base = cairo_create(base_.image.surface());
+        cairo_scale(base, device_scale, device_scale);
+        for (std::size_t index = 0; index < end; ++index) draw_element(base, state, index, device_scale, false);
+        if (sprite_area_drawn) draw_sprite_area(base, state.elements[end], device_scale);
+        cairo_destroy(base);
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, base_.image.surface(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return end;
+}
+
+void GaugeRenderer::draw_element(cairo_t* cr, const GaugeState& state, std::size_t index, double device_scale,
+                                 bool sprite_area_drawn) {
+    const ElementState& element = state.elements[index];
+    if (element.hidden) return;
+    const bool background = index == 0;
+    switch (element.kind) {
+        case layout::element::static_image:
+            draw_image(cr, element, element.bitmap_id, background, device_scale);
+            break;
+        case layout::element::icon:
+            draw_image(cr, element, element.shown_bitmap, background, device_scale);
+            break;
+        case layout::element::needle: draw_needle(cr, element, background); break;
+        case layout::element::sprite:
+            draw_sprite(cr, element, background, device_scale, sprite_area_drawn);
+            break;
+        case layout::element::string: draw_string(cr, element, device_scale); break;
     }
 }
 
@@ -206,14 +249,29 @@ void GaugeRenderer::draw_needle(cairo_t* cr, const ElementState& element, bool o
     cairo_restore(cr);
 }
 
-void GaugeRenderer::draw_sprite(cairo_t* cr, const ElementState& element, bool opaque, double device_scale) {
+void GaugeRenderer::draw_sprite_area(cairo_t* cr, const ElementState& element, double device_scale) {
+    cairo_surface_t* area = bitmaps_.surface(element.bitmap_id + 3, false);
+    if (!area) return;
+    cairo_save(cr);
+    cairo_translate(cr, element.x, element.y);
+    fill_with_surface(cr, area, unturned_filter(device_scale));
+    cairo_restore(cr);
+}
+
+const std::vector<Ring>& GaugeRenderer::rings_of(cairo_surface_t* texture) {
+    auto found = rings_.find(texture);
+    if (found == rings_.end()) found = rings_.emplace(texture, inked_rings(texture)).first;
+    return found->second;
+}
+
+void GaugeRenderer::draw_sprite(cairo_t* cr, const ElementState& element, bool opaque, double device_scale,
+                                bool area_drawn) {
+    if (!area_drawn) draw_sprite_area(cr, element, device_scale);
     cairo_save(cr);
     if (cairo_surface_t* area = bitmaps_.surface(element.bitmap_id + 3, false)) {
-        cairo_translate(cr, element.x, element.y);
-        fill_with_surface(cr, area, unturned_filter(device_scale));
-        cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(area), cairo_image_surface_get_height(area));
+        cairo_rectangle(cr, element.x, element.y, cairo_image_surface_get_width(area),
+                        cairo_image_surface_get_height(area));
         cairo_clip(cr);
-        cairo_translate(cr, -element.x, -element.y);
     }
     cairo_surface_t* texture = bitmaps_.surface(element.bitmap_id, opaque);
     if (!texture) {
@@ -242,81 +300,52 @@ void GaugeRenderer::draw_sprite(cairo_t* cr, const ElementState& element, bool o
     }
     const int source_width = cairo_image_surface_get_width(source);
     const int source_height = cairo_image_surface_get_height(source);
+    const double source_across = across * texture_width / source_width;
+    const double source_down = down * texture_height / source_height;
 
+    // Only the rings that hold the texture's ink can change: composited
+    // there alone, whatever the angle.
+    const std::vector<Ring>& rings = rings_of(source);
+    if (rings.empty()) {
+        cairo_restore(cr);
+        return;
+    }
     cairo_translate(cr, centre_x, centre_y);
+    TurnedTexture turned{0, 0, source_across * device_scale, source_down * device_scale};
+    cairo_user_to_device(cr, &turned.centre_x, &turned.centre_y);
+    clip_to_rings(cr, rings, turned);
+
     cairo_rotate(cr, -radians(finite_or_zero(element.sprite_rotation)));
-    cairo_scale(cr, across * texture_width / source_width, down * texture_height / source_height);
+    cairo_scale(cr, source_across, source_down);
     cairo_translate(cr, -source_width / 2.0, -source_height / 2.0);
     paint_turned_surface(cr, source);
     cairo_restore(cr);
 }
 
-const GaugeRenderer::TextLayout& GaugeRenderer::layout_text(cairo_t* cr, const ElementState& element,
-                                                            const std::string& text, cairo_font_face_t* face) {
-    TextLayout& layout = layouts_[element.number];
-    if (layout.face == face && layout.text == text && layout.width == element.width &&
-        layout.height == element.height && layout.font_size > 0)
-        return layout;
-    layout.text = text;
-    layout.face = face;
-    layout.width = element.width;
-    layout.height = element.height;
-
-    // Measured at a reference size; without hinted metrics they scale evenly.
-    constexpr double reference = 100.0;
-    cairo_set_font_face(cr, face);
-    cairo_set_font_size(cr, reference);
-    cairo_font_extents_t font;
-    cairo_font_extents(cr, &font);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, text.c_str(), &extents);
-    const double line = font.ascent + font.descent;
-    double size = line > 0 ? reference * element.height / line : element.height;
-    if (extents.x_advance > 0) size = std::min(size, reference * element.width / extents.x_advance);
-    layout.font_size = std::max(size, 0.5);
-    const double ratio = layout.font_size / reference;
-    layout.left = (element.width - extents.x_advance * ratio) / 2.0;
-    layout.baseline = (element.height - line * ratio) / 2.0 + font.ascent * ratio;
-    return layout;
-}
-
-void GaugeRenderer::draw_string(cairo_t* cr, const ElementState& element) {
+void GaugeRenderer::draw_string(cairo_t* cr, const ElementState& element, double device_scale) {
     if (element.width <= 0 || element.height <= 0) return;
-    const Word foreground = element.foreground & 0x00FFFFFFu;
-    const Word background = element.background & 0x00FFFFFFu;
-    if (foreground == 0 && background == 0) return;  // black on black: nothing shows
-    const std::string text = element.text ? text_as_utf8(*element.text) : std::string();
-    cairo_font_face_t* face = text.empty() ? nullptr
-                                           : fonts_.face(element.font, static_cast<int>(element.font_weight));
+    StringLook look;
+    look.foreground = element.foreground & 0x00FFFFFFu;
+    look.background = element.background & 0x00FFFFFFu;
+    if (look.foreground == 0 && look.background == 0) return;  // black on black: nothing shows
+    look.text = element.text ? text_as_utf8(*element.text) : std::string();
+    look.face = look.text.empty() ? nullptr : fonts_.face(element.font, static_cast<int>(element.font_weight));
+    look.width = element.width;
+    look.height = element.height;
+    look.device_scale = device_scale;
+    // The picture is kept in device pixels from the one the box's corner
+    // falls in.
+    double x = element.x, y = element.y;
+    cairo_user_to_device(cr, &x, &y);
+    const double pixel_x = std::floor(x), pixel_y = std::floor(y);
+    look.offset_x = x - pixel_x;
+    look.offset_y = y - pixel_y;
+    const Image& raster = strings_.raster(look);
 
     cairo_save(cr);
-    cairo_translate(cr, element.x, element.y);
-    cairo_rectangle(cr, 0, 0, element.width, element.height);
-    cairo_clip(cr);
-    const bool cut_out = foreground == 0;  // black text lets what is beneath show through
-    if (cut_out) cairo_push_group(cr);
-    if (background != 0) {
-        set_colour(cr, background);
-        cairo_paint(cr);
-    }
-    if (face) {
-        const TextLayout& layout = layout_text(cr, element, text, face);
-        cairo_set_font_face(cr, face);
-        cairo_set_font_size(cr, layout.font_size);
-        if (cut_out) {
-            cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
-            cairo_set_source_rgb(cr, 0, 0, 0);
-        } else {
-            set_colour(cr, foreground);
-        }
-        cairo_move_to(cr, layout.left, layout.baseline);
-        cairo_show_text(cr, text.c_str());
-    }
-    if (cut_out) {
-        cairo_pop_group_to_source(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_paint(cr);
-    }
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, raster.surface(), pixel_x, pixel_y);
+    cairo_paint(cr);
     cairo_restore(cr);
 }
 

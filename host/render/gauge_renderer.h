@@ -22,16 +22,27 @@
 // background (the root element's), and in a string's colours: a black
 // background leaves what lies beneath, black text cuts through its
 // background.
+//
+// A renderer is meant to draw one gauge frame after frame and keeps what
+// does not change between frames: the leading elements that do not move
+// (the background and what lies on it up to the first needle, string or
+// sprite texture) as one picture, each string as drawn (StringRasters), and
+// where each sprite texture has ink (inked_rings.h), so that a turned
+// texture is composited over its rings only.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/gauge_state.h"
 #include "host/render/bitmap_surfaces.h"
 #include "host/render/font_faces.h"
 #include "host/render/image.h"
+#include "host/render/inked_rings.h"
+#include "host/render/string_rasters.h"
 
 typedef struct _cairo cairo_t;
 
@@ -73,27 +84,50 @@ public:
     GaugeSize size(const GaugeState& state);
 
     FontFaces& fonts() { return fonts_; }
+    // The strings drawn so far, kept for the frames after.
+    const StringRasters& strings() const { return strings_; }
 
 private:
-    struct TextLayout {
-        std::string text;
-        cairo_font_face_t* face = nullptr;
+    // What the leading elements that do not move draw: the elements before
+    // the first needle, string or sprite texture (images, icons, a sprite's
+    // area art, hidden elements), each as its number and the surface drawn
+    // where. Kept as one picture and copied in at the start of each frame
+    // while they stay the same.
+    struct BasePart {
+        unsigned number = 0;
+        cairo_surface_t* surface = nullptr;  // null: hidden or no bitmap
+        std::int32_t x = 0, y = 0;
+        bool operator==(const BasePart&) const = default;
+    };
+    struct BaseLayer {
+        std::vector<BasePart> parts;
+        double device_scale = 0;
         int width = 0, height = 0;
-        double font_size = 0, left = 0, baseline = 0;  // relative to the box
+        Image image;
     };
 
-    void draw(cairo_t* cr, const GaugeState& state, double device_scale);
+    void draw(cairo_t* cr, const GaugeState& state, double device_scale, int width, int height);
+    // Copies the leading elements that did not change in; returns the index
+    // of the first element left to draw, and whether that element is a
+    // sprite whose area art is already in.
+    std::size_t paint_base(cairo_t* cr, const GaugeState& state, double device_scale, int width, int height,
+                           bool& sprite_area_drawn);
+    void draw_element(cairo_t* cr, const GaugeState& state, std::size_t index, double device_scale,
+                      bool sprite_area_drawn);
     void draw_image(cairo_t* cr, const ElementState& element, std::int32_t bitmap, bool opaque, double device_scale);
     void draw_needle(cairo_t* cr, const ElementState& element, bool opaque);
-    void draw_sprite(cairo_t* cr, const ElementState& element, bool opaque, double device_scale);
-    void draw_string(cairo_t* cr, const ElementState& element);
-    const TextLayout& layout_text(cairo_t* cr, const ElementState& element, const std::string& text,
-                                  cairo_font_face_t* face);
+    void draw_sprite_area(cairo_t* cr, const ElementState& element, double device_scale);
+    void draw_sprite(cairo_t* cr, const ElementState& element, bool opaque, double device_scale,
+                     bool area_drawn);
+    void draw_string(cairo_t* cr, const ElementState& element, double device_scale);
+    const std::vector<Ring>& rings_of(cairo_surface_t* texture);
 
     const Panel& panel_;
     BitmapSurfaces bitmaps_;
     FontFaces fonts_;
-    std::map<unsigned, TextLayout> layouts_;  // by element number
+    StringRasters strings_;
+    BaseLayer base_;
+    std::map<cairo_surface_t*, std::vector<Ring>> rings_;  // by texture surface
 };
 
 // Text of a string buffer (Windows code page 1252) as UTF-8, without control

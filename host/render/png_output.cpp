@@ -32,38 +32,80 @@ void unpremultiply_row(const unsigned char* from, int width, bool with_alpha, un
     }
 }
 
-// Encodes the rows with libpng at its fastest compression: pictures are
-// written by the hundred and read by people, so speed matters more than
-// size. Returns false on any libpng error (reported through longjmp, hence
-// nothing here owns anything).
-// The rows are converted one at a time into `row`, so that a large sheet
-// needs no second copy.
-bool encode_png(std::FILE* file, const unsigned char* data, std::size_t stride, int width, int height,
-                bool with_alpha, unsigned char* row) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+}  // namespace
+
+// libpng reports errors by longjmp, hence each step below sets its jump
+// point before calling libpng and owns nothing between.
+PngStream::PngStream(const std::string& path, int width, int height, bool with_alpha)
+    : path_(path), width_(width), height_(height), with_alpha_(with_alpha) {
+    if (width <= 0 || height <= 0) throw HostError("cannot write " + path + ": the picture is empty");
+    row_.resize(static_cast<std::size_t>(width) * (with_alpha ? 4 : 3));
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) throw HostError("cannot write " + path + ": " + std::strerror(errno));
+    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png_) info_ = png_create_info_struct(png_);
+    if (!png_ || !info_) fail("the PNG encoder failed");
+    if (setjmp(png_jmpbuf(png_))) fail("the PNG encoder failed");
+    png_init_io(png_, file_);
+    // Pictures are written by the hundred and read by people, so speed
+    // matters more than size: the fastest compression.
+    png_set_compression_level(png_, 1);
+    png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  with_alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        unpremultiply_row(data + static_cast<std::size_t>(y) * stride, width, with_alpha, row);
-        png_write_row(png, row);
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    png_write_info(png_, info_);
 }
 
-}  // namespace
+PngStream::~PngStream() {
+    if (png_) png_destroy_write_struct(&png_, &info_);
+    if (file_) {
+        std::fclose(file_);
+        std::remove(path_.c_str());
+    }
+}
+
+void PngStream::fail(const std::string& reason) {
+    if (png_) png_destroy_write_struct(&png_, &info_);
+    png_ = nullptr;
+    info_ = nullptr;
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    std::remove(path_.c_str());
+    throw HostError("cannot write " + path_ + ": " + reason);
+}
+
+void PngStream::write(const Image& strip, int rows) {
+    if (!png_) throw HostError("cannot write " + path_ + ": the file is already ended");
+    if (strip.empty() || strip.width() < width_ || rows < 0 || rows > strip.height() || written_ + rows > height_)
+        fail("a strip does not fit the picture");
+    cairo_surface_t* surface = strip.surface();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+    if (setjmp(png_jmpbuf(png_))) fail("the PNG encoder failed");
+    for (int y = 0; y < rows; ++y) {
+        unpremultiply_row(data + static_cast<std::size_t>(y) * stride, width_, with_alpha_, row_.data());
+        png_write_row(png_, row_.data());
+    }
+    written_ += rows;
+}
+
+void PngStream::finish() {
+    if (!png_) throw HostError("cannot write " + path_ + ": the file is already ended");
+    if (written_ != height_) fail("the picture has rows missing");
+    if (setjmp(png_jmpbuf(png_))) fail("the PNG encoder failed");
+    png_write_end(png_, info_);
+    png_destroy_write_struct(&png_, &info_);
+    png_ = nullptr;
+    info_ = nullptr;
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0) {
+        std::remove(path_.c_str());
+        throw HostError("cannot write " + path_ + ": the file could not be closed");
+    }
+}
 
 void write_png(const Image& image, const std::string& path) {
     if (image.empty()) throw HostError("cannot write " + path + ": the picture is empty");
@@ -79,14 +121,9 @@ void write_png(const Image& image, const std::string& path) {
             std::memcpy(&pixel, data + static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(x), 4);
             with_alpha = (pixel >> 24) != 0xFF;
         }
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * (with_alpha ? 4 : 3));
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) throw HostError("cannot write " + path + ": " + std::strerror(errno));
-    const bool encoded = encode_png(file, data, stride, width, height, with_alpha, row.data());
-    const bool closed = std::fclose(file) == 0;
-    if (!encoded || !closed)
-        throw HostError("cannot write " + path + ": " +
-                        (encoded ? "the file could not be closed" : "the PNG encoder failed"));
+    PngStream stream(path, width, height, with_alpha);
+    stream.write(image, height);
+    stream.finish();
 }
 
 Image read_png(const std::string& path) {
