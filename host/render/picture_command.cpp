@@ -8,18 +8,8 @@
 #include "host/panel.h"
 #include "host/render/gauge_renderer.h"
 #include "host/render/png_output.h"
-#include "host/script/script_runner.h"
 
 namespace host::render {
-
-void add_picture_command(script::CommandTable& table) {
-    script::Command command = picture_command_entry();
-    command.run = [](script::Invocation& at) {
-        at.script.out() << take_picture(at.script.require_panel(at), std::vector<std::string>(at.args.begin(), at.args.end()))
-                        << "\n";
-    };
-    table.add(std::move(command));
-}
 
 std::string take_picture(const Panel& panel, const std::vector<std::string>& arguments) {
     if (arguments.empty() || arguments.size() > 3) throw HostError("usage: picture FILE [SCALE] [nearest|smooth]");

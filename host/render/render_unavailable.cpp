@@ -1,13 +1,11 @@
 // Stand-ins for a build without the renderer (the Windows build of the host,
-// which has no cairo): the picture command and --pictures say so.
+// which has no cairo): the picture command and --pictures say so. The command
+// is still listed for the help; a script that draws is skipped in this build.
 #include "host/host_error.h"
 #include "host/render/picture_command.h"
 #include "host/render/picture_series.h"
 
 namespace host::render {
-
-// Listed for the help; a script that draws is skipped in this build.
-void add_picture_command(script::CommandTable& table) { table.add(picture_command_entry()); }
 
 std::string take_picture(const Panel&, const std::vector<std::string>&) {
     throw HostError("picture: not available in this build");
