@@ -30,6 +30,8 @@ namespace host {
 namespace {
 
 thread_local unsigned watched_depth = 0;
+thread_local bool watched_call_armed = false;  // the outermost call of this thread is watched
+thread_local bool watched_call_paused = false;
 
 // The lock and wake-up of the watcher; the C++ library of the Windows build
 // has no std::mutex or std::thread, so there they are the system's own.
@@ -201,6 +203,9 @@ struct CallWatchdog::State {
 
     [[noreturn]] void report_hang();
     void watch();
+    // The armed call runs (again) from now: its clock starts and the watcher
+    // is woken when it sleeps for want of a call.
+    void start_clock();
 };
 
 void CallWatchdog::State::watch() {
@@ -281,13 +286,17 @@ bool CallWatchdog::arm(const CallName& what) {
     state.what.store(&what, std::memory_order_relaxed);
     state.thread.store(current_thread(), std::memory_order_relaxed);
     state.chain.store(call_guard_chain(), std::memory_order_relaxed);
-    state.armed_at_ms.store(now_ms(), std::memory_order_relaxed);
-    state.sequence.store(state.sequence.load(std::memory_order_relaxed) + 1);  // odd: running
-    if (state.watcher_idle.load()) {
-        std::lock_guard held(state.monitor);
-        state.monitor.notify();
-    }
+    state.start_clock();
     return true;
+}
+
+void CallWatchdog::State::start_clock() {
+    armed_at_ms.store(now_ms(), std::memory_order_relaxed);
+    sequence.store(sequence.load(std::memory_order_relaxed) + 1);  // odd: running
+    if (watcher_idle.load()) {
+        std::lock_guard held(monitor);
+        monitor.notify();
+    }
 }
 
 void CallWatchdog::disarm() {
@@ -295,11 +304,35 @@ void CallWatchdog::disarm() {
     state.sequence.store(state.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
-WatchedCall::WatchedCall(const CallName& what) : armed_(watched_depth++ == 0 && CallWatchdog::instance().arm(what)) {}
+// A paused call looks to the watcher like no call at all (an even sequence);
+// the call's words stay as arm() wrote them.
+void CallWatchdog::pause() { disarm(); }
+
+void CallWatchdog::resume() { state_->start_clock(); }
+
+WatchedCall::WatchedCall(const CallName& what) : armed_(watched_depth++ == 0 && CallWatchdog::instance().arm(what)) {
+    if (armed_) watched_call_armed = true;
+}
 
 WatchedCall::~WatchedCall() {
     --watched_depth;
-    if (armed_) CallWatchdog::instance().disarm();
+    if (armed_) {
+        watched_call_armed = false;
+        CallWatchdog::instance().disarm();
+    }
+}
+
+// Only the outermost pause of a watched call stops and restarts its clock.
+WatchdogPause::WatchdogPause() : paused_(watched_call_armed && !watched_call_paused) {
+    if (!paused_) return;
+    watched_call_paused = true;
+    CallWatchdog::instance().pause();
+}
+
+WatchdogPause::~WatchdogPause() {
+    if (!paused_) return;
+    watched_call_paused = false;
+    CallWatchdog::instance().resume();
 }
 
 }  // namespace host

@@ -35,6 +35,10 @@ public:
     // when nothing is watched. disarm() ends the call arm() watched.
     bool arm(const CallName& what);
     void disarm();
+    // The call arm() watches waits for a person: its clock stops until
+    // resume(), which starts it again from nothing.
+    void pause();
+    void resume();
 
     CallWatchdog(const CallWatchdog&) = delete;
     CallWatchdog& operator=(const CallWatchdog&) = delete;
@@ -56,6 +60,21 @@ public:
 
 private:
     bool armed_;
+};
+
+// Holds the watch off the thread's watched module call for its scope, while
+// the call waits for a person (a modal window open on the page): however
+// long that takes is no hang. When the scope ends the call has the whole
+// limit again. Nothing happens when no call of this thread is watched.
+class WatchdogPause {
+public:
+    WatchdogPause();
+    ~WatchdogPause();
+    WatchdogPause(const WatchdogPause&) = delete;
+    WatchdogPause& operator=(const WatchdogPause&) = delete;
+
+private:
+    bool paused_;
 };
 
 }  // namespace host

@@ -3,6 +3,8 @@
 # substitute panel host on each gauge's built-in scenario, printing what the
 # gauge shows at each step and drawing a picture of it at each step, with a
 # contact sheet per gauge, into build/pictures.
+#   scripts/run-demo.sh --serve [--port N]   the same build, then the live bench
+#                                            in the browser (panel-host serve)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -13,6 +15,10 @@ cmake --build --preset linux -j"$(nproc)" >/dev/null
 
 host=build/linux/bin/panel-host
 modules=build/linux/modules
+if [[ "${1:-}" == "--serve" ]]; then
+  shift
+  exec "$host" serve --module-path "$modules" "$@"
+fi
 pictures=build/pictures
 rm -rf "$pictures"
 scenarios=()

@@ -196,7 +196,7 @@ void BenchServer::routes() {
         }
         if (*x < 0 || *y < 0 || *x >= gauge->width || *y >= gauge->height) {
             refuse(request, response, 400,
-                   "the point (" + json_number(*x) + ", " + json_number(*y) + ") lies outside the " + id + " gauge (" +
+                   "the point (" + number_text(*x) + ", " + number_text(*y) + ") lies outside the " + id + " gauge (" +
                        std::to_string(gauge->width) + " by " + std::to_string(gauge->height) + ")");
             return false;
         }
@@ -365,6 +365,10 @@ void BenchServer::routes() {
             return;
         if (!error.empty()) return refuse(request, response, 409, error);
         engine_.log("radio", "device: " + request.body);
+        // The radio looks for the mixer only when it is installed: it is
+        // installed again, as when the panel is reloaded, to meet the new
+        // one. What it says of it (a message box) comes after this answer.
+        if (action == "mixer") engine_.post([this] { engine_.reinstall("radio", "to meet the new mixer"); });
         reply(response, "{\"ok\":true}");
     });
 

@@ -29,22 +29,25 @@ void Subscription::push(const StreamEvent& event) {
     {
         std::lock_guard lock(mutex_);
         if (closed_) return;
-        // A page behind by a frame of this gauge gets the newer frame only.
-        if (event.name == "frame") {
-            auto older = std::find_if(queue_.begin(), queue_.end(), [&](const StreamEvent& e) {
-                return e.name == "frame" && e.gauge == event.gauge;
-            });
-            if (older != queue_.end()) {
-                queue_.erase(older);
+        // A page behind by a frame of this gauge gets the newer frame only,
+        // in the older one's place: ahead of the events that came after
+        // that, such as an input confirmation the newer frame covers too.
+        auto older = event.name != "frame" ? queue_.end()
+                                           : std::find_if(queue_.begin(), queue_.end(), [&](const StreamEvent& e) {
+                                                 return e.name == "frame" && e.gauge == event.gauge;
+                                             });
+        if (older != queue_.end()) {
+            *older = event;
+            ++dropped_;
+        } else {
+            if (queue_.size() >= capacity_) {
+                auto frame =
+                    std::find_if(queue_.begin(), queue_.end(), [](const StreamEvent& e) { return e.name == "frame"; });
+                queue_.erase(frame != queue_.end() ? frame : queue_.begin());
                 ++dropped_;
             }
+            queue_.push_back(event);
         }
-        if (queue_.size() >= capacity_) {
-            auto frame = std::find_if(queue_.begin(), queue_.end(), [](const StreamEvent& e) { return e.name == "frame"; });
-            queue_.erase(frame != queue_.end() ? frame : queue_.begin());
-            ++dropped_;
-        }
-        queue_.push_back(event);
     }
     ready_.notify_one();
 }

@@ -1,8 +1,9 @@
 // The server-sent event stream of the bench: every page that is open holds
 // one subscription with its own bounded queue. Publishing never waits for a
 // page: a page that has not yet taken a gauge's frame gets the newer one in
-// its place (at most one frame a gauge waits), and when its queue is full
-// its oldest frame, else its oldest event, is dropped.
+// its place, where the older one stood in the queue (at most one frame a
+// gauge waits), and when its queue is full its oldest frame, else its
+// oldest event, is dropped.
 #pragma once
 
 #include <chrono>

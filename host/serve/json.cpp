@@ -291,12 +291,50 @@ std::string json_text(const std::string& text) {
     return out + "\"";
 }
 
+namespace {
+
+// The fewest significant digits (1 to 17) with which %g reads back `value`.
+int shortest_digits(double value) {
+    char text[32];
+    for (int digits = 1; digits < 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) return digits;
+    }
+    return 17;
+}
+
+}  // namespace
+
 std::string json_number(double value) {
     if (!std::isfinite(value)) return "null";
     char text[32];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) break;
+    std::snprintf(text, sizeof text, "%.*g", shortest_digits(value), value);
+    return text;
+}
+
+std::string number_text(double value) {
+    if (std::isnan(value)) return "not a number";
+    if (std::isinf(value)) return value > 0 ? "infinity" : "-infinity";
+    if (value == 0) return "0";
+    // The shortest digits in exponent form, "-d.ddde+XX", laid out again
+    // with the point where it belongs.
+    const int shown = shortest_digits(value);
+    char scientific[40];
+    std::snprintf(scientific, sizeof scientific, "%.*e", shown - 1, value);
+    const char* exponent_at = std::strchr(scientific, 'e');
+    const int exponent = std::atoi(exponent_at + 1);
+    std::string digits;
+    for (const char* c = scientific; c != exponent_at; ++c)
+        if (*c >= '0' && *c <= '9') digits += *c;
+    const int count = static_cast<int>(digits.size());
+    std::string text = value < 0 ? "-" : "";
+    if (exponent >= count - 1) {
+        text += digits + std::string(static_cast<std::size_t>(exponent - (count - 1)), '0');
+    } else if (exponent >= 0) {
+        text += digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+                digits.substr(static_cast<std::size_t>(exponent) + 1);
+    } else {
+        text += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
     }
     return text;
 }

@@ -1,5 +1,6 @@
 // JSON for the bench's HTTP API: a small value type, a strict parser of
-// request bodies and the writing of texts and numbers into replies.
+// request bodies and the writing of texts and numbers into replies and into
+// their sentences.
 #pragma once
 
 #include <map>
@@ -51,5 +52,9 @@ std::string json_text(const std::string& text);
 // A finite number as JSON (shortest form that reads back the same); null
 // for not-a-number and the infinities.
 std::string json_number(double value);
+// A finite number as a person writes it in a sentence: the fewest digits
+// that read back the same, never in exponent form (600, 12.5, 0.001);
+// "not a number", "infinity" or "-infinity" otherwise.
+std::string number_text(double value);
 
 }  // namespace host::serve

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/call_watchdog.h"
 #include "host/serve/json.h"
 
 namespace host::serve {
@@ -86,6 +87,9 @@ std::optional<winsim::ModalAnswer> ModalBridge::respond(const winsim::ModalShown
     hooks_.publish("modal", data);
     lock.lock();
 
+    // The module call that opened the window waits for a person, not hung:
+    // the watchdog holds off until the answer.
+    const WatchdogPause waiting_for_the_page;
     const auto began = std::chrono::steady_clock::now();
     auto page_gone_since = std::chrono::steady_clock::time_point::max();
     std::string why;

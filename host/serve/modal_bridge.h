@@ -2,7 +2,8 @@
 // radio opens is shown on the page, and the panel thread, which the window
 // holds as it would in the simulator, waits until the page answers
 // (answer()), or cancels it once no page has been connected for the grace
-// time, or after the longest wait.
+// time, or after the longest wait. The call watchdog does not count that
+// wait against the module call.
 #pragma once
 
 #include <chrono>

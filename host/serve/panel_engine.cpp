@@ -83,7 +83,6 @@ struct PanelEngine::Live {
     std::uint64_t seq = 0;
     std::optional<std::uint64_t> last_hash;
     std::size_t key_events_logged = 0;
-    bool input_undrawn = false;  // a mouse input was applied since the last frame
 };
 
 struct PanelEngine::Task {
@@ -271,15 +270,12 @@ void PanelEngine::collect(Live& live) {
     }
 }
 
-void PanelEngine::draw(Live& live) {
-    if (live.stopped) return;
+bool PanelEngine::draw(Live& live) {
+    if (live.stopped) return false;
     render::Image image = live.renderer->render();
     const std::uint64_t hash = pixels_hash(image);
-    // An unchanged picture goes out only to tell the pages that a mouse
-    // input has been applied and drawn (its input number).
-    if (live.last_hash && *live.last_hash == hash && !live.input_undrawn) return;
+    if (live.last_hash && *live.last_hash == hash) return false;
     live.last_hash = hash;
-    live.input_undrawn = false;
     std::string png;
     cairo_surface_write_to_png_stream(image.surface(), append_png, &png);
     ++live.seq;
@@ -287,6 +283,13 @@ void PanelEngine::draw(Live& live) {
                      "{\"gauge\":" + json_text(live.source.id) + ",\"seq\":" + std::to_string(live.seq) +
                          ",\"input\":" + std::to_string(applied_) + ",\"png\":\"" + base64(png) + "\"}",
                      live.source.id});
+    return true;
+}
+
+void PanelEngine::confirm_input(Live& live) {
+    events_.publish({"input",
+                     "{\"gauge\":" + json_text(live.source.id) + ",\"input\":" + std::to_string(applied_) + "}",
+                     {}});
 }
 
 void PanelEngine::listen_to_sounds() {
@@ -331,10 +334,9 @@ void PanelEngine::mouse(const std::string& gauge, std::int32_t x, std::int32_t y
     Live* live = find(gauge);
     if (!live) return;
     applied_ = std::max(applied_, input);
-    live->input_undrawn = true;
     if (!down) {
         live->held = false;
-        draw(*live);
+        if (!draw(*live)) confirm_input(*live);
         return;
     }
     live->held = false;
@@ -352,7 +354,7 @@ void PanelEngine::mouse(const std::string& gauge, std::int32_t x, std::int32_t y
     }
     // What the click changed shows at once, not at the next tick.
     guarded(*live, "update", [&] { live->panel->update(); });
-    draw(*live);
+    if (!draw(*live)) confirm_input(*live);
 }
 
 HoverAnswer PanelEngine::hover(const std::string& gauge, std::int32_t x, std::int32_t y) {
@@ -372,6 +374,20 @@ void PanelEngine::set_variables(const std::vector<std::pair<std::int32_t, double
 }
 
 void PanelEngine::device(const std::vector<std::string>& words) { apply_device_line(words); }
+
+void PanelEngine::reinstall(const std::string& gauge, const std::string& why) {
+    Live* live = find(gauge);
+    if (!live) return;
+    if (live->stopped) {
+        log(gauge, "the " + gauge + " was not re-installed " + why + ": it has stopped after a module fault");
+        return;
+    }
+    live->held = false;
+    // A kill the module faulted in leaves nothing to install again.
+    if (guarded(*live, "kill", [&] { live->panel->stop(); }) && guarded(*live, "install", [&] { live->panel->start(); }))
+        log(gauge, "the " + gauge + " was re-installed (stopped and started, as a reload of the panel) " + why);
+    draw(*live);
+}
 
 void PanelEngine::scenario(const std::string& action, const std::string& name, std::optional<double> speed) {
     if (speed) player_.set_speed(*speed);

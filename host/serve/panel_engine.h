@@ -3,8 +3,9 @@
 // to that thread (run()) so that module calls happen on one thread, one at a
 // time, as in the simulator. After each update a gauge is drawn and its
 // frame published when the picture changed; a mouse press is applied,
-// updated and drawn at once rather than at the next tick. A module fault is
-// logged and that gauge stops; the others go on.
+// updated and drawn at once rather than at the next tick, and a press or
+// release that left the picture as it was is confirmed by an `input` event
+// instead. A module fault is logged and that gauge stops; the others go on.
 #pragma once
 
 #include <atomic>
@@ -82,6 +83,9 @@ public:
     void set_variables(const std::vector<std::pair<std::int32_t, double>>& values);
     void device(const std::vector<std::string>& words) override;  // throws HostError
     void scenario(const std::string& action, const std::string& name, std::optional<double> speed);
+    // Kills the gauge and installs it again, as a reload of the panel does,
+    // and logs that it did and `why`.
+    void reinstall(const std::string& gauge, const std::string& why);
 
     // A log line to every page (any thread).
     void log(const std::string& gauge, const std::string& text) override;
@@ -97,7 +101,11 @@ private:
     // Runs a module operation of one gauge; a fault stops the gauge.
     bool guarded(Live& live, const char* what, const std::function<void()>& operation);
     void collect(Live& live);
-    void draw(Live& live);
+    // Draws the gauge; true when its picture changed and went out as a frame.
+    bool draw(Live& live);
+    // Tells the pages that the inputs up to the last applied one are drawn,
+    // when the picture they left stayed as it was.
+    void confirm_input(Live& live);
     void listen_to_sounds();
 
     // ScenarioTarget

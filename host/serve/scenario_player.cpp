@@ -5,6 +5,7 @@
 
 #include "host/host_error.h"
 #include "host/script/script_words.h"
+#include "host/serve/json.h"
 
 namespace host::serve {
 namespace {
@@ -53,7 +54,7 @@ void ScenarioPlayer::play(const std::string& name, double speed, ScenarioTarget&
     if (name != name_ || (next_ >= lines_.size() && running_.remaining == 0)) load(name, target);
     speed_ = speed;
     playing_ = true;
-    target.log(name_, "scenario " + name_ + " plays at speed " + std::to_string(speed));
+    target.log(name_, "scenario " + name_ + " plays at speed " + number_text(speed));
 }
 
 void ScenarioPlayer::pause() { playing_ = false; }

@@ -157,9 +157,10 @@ int serve_command(int argc, char** argv) {
         TemporaryFolder radio_folder;
         gauges[2].module_path = copy_radio(gauges[2].module_path, radio_folder.path());
 
-        // A person may take as long as they like over a modal window, which
-        // holds the module call: no call limit here.
-        CallWatchdog::instance().set_limit(0);
+        // The call watchdog keeps its limit: a modal window, which holds the
+        // module call for as long as the person takes, pauses it while it
+        // waits for the page (ModalBridge).
+        CallWatchdog::instance().set_context("panel-host serve");
         set_up_bench_devices();
 
         EventStream events;

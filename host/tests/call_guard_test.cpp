@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <cstdint>
 #include <cstdlib>
@@ -239,6 +240,30 @@ TEST(CallWatchdog, AHangEndsTheProcessWithStatus2NamingTheCallsAndTheLine) {
         ::testing::ExitedWithCode(2),
         "hang.phs:3: module hang: element 2 \\(needle\\) needle callback, in gauge update routine did not return "
         "within 0.2 s \\(running at host_tests\\+0x[0-9a-f]+\\)");
+}
+
+// A call that waits for a person is not a hang however long the wait; once
+// the wait ends the call has the limit again, and going over it is a hang.
+TEST(CallWatchdog, APausedCallIsNotReportedAndTheLimitAppliesAgainAfterThePause) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CallWatchdog::instance().set_limit(0.2);
+            CallWatchdog::instance().set_context("modal.phs:7");
+            run_guarded("gauge mouse handler", [] {
+                WatchedCall call("gauge mouse handler");
+                {
+                    WatchdogPause waiting;
+                    WatchdogPause inner;  // a pause inside a pause changes nothing
+                    usleep(700000);
+                }
+                std::fputs("the wait ended\n", stderr);
+                std::fflush(stderr);
+                for (;;) asm volatile("");
+            });
+        },
+        ::testing::ExitedWithCode(2),
+        "the wait ended\n.*modal.phs:7: module hang: gauge mouse handler did not return within 0.2 s");
 }
 
 }  // namespace

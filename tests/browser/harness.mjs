@@ -162,9 +162,9 @@ export async function gaugePoint(page, gauge, x, y) {
 
 // Presses (and releases, unless hold) a mouse button on a gauge pixel and
 // resolves with the input number the server gave the press, once the canvas
-// shows a frame that reflects it. The server sends frames only of changed
-// pictures, so for a press that may change nothing (drawn: false) only the
-// server's answers are awaited.
+// has caught up with it (a frame that reflects it, or the server's input
+// event when the press changed nothing). With drawn: false only the server's
+// answers are awaited.
 export async function gaugeMouse(page, gauge, x, y, { button = 'left', hold = false, drawn = true } = {}) {
   const point = await gaugePoint(page, gauge, x, y);
   await page.mouse.move(point.x, point.y);

@@ -1,5 +1,6 @@
 // The radio on the bench page: power, tooltips, cursors, a held volume
-// button and a file assigned to an FM preset through the page's file chooser.
+// button, a file assigned to an FM preset through the page's file chooser and
+// the message box of a radio installed with no mixer.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -52,7 +53,7 @@ test('hovering shows the host\'s tooltip and cursor', async (t) => {
   const done = [];
   for (const { clicks, point, cursor } of cases) {
     for (const click of clicks.slice(done.length)) {
-      await gaugeMouse(page, 'radio', ...click, { drawn: false });
+      await gaugeMouse(page, 'radio', ...click);
       done.push(click);
     }
     assert.deepEqual(done, clicks, 'the cases follow one another');
@@ -82,7 +83,7 @@ test('hovering shows the host\'s tooltip and cursor', async (t) => {
 test('holding volume up turns the volume pointer', async (t) => {
   const { page } = await openBench(t);
   // FM mode: the file volume, with no mixer involved.
-  await gaugeMouse(page, 'radio', ...fmMode, { drawn: false });
+  await gaugeMouse(page, 'radio', ...fmMode);
   await gaugeMouse(page, 'radio', ...power);
   const before = await canvasPixels(page, 'radio', volumeKnob);
   const seq = await canvasNumber(page, 'radio', 'data-seq');
@@ -101,23 +102,24 @@ test('a WAV assigned to an FM preset through the file chooser plays', async (t) 
   const fixture = await makeWavFixture();
   t.after(() => fixture.remove());
   const { page } = await openBench(t);
-  await gaugeMouse(page, 'radio', ...fmMode, { drawn: false });
+  await gaugeMouse(page, 'radio', ...fmMode);
   await gaugeMouse(page, 'radio', ...power);
   // A right click on preset 1 opens the radio's open-file dialog.
   const where = await gaugePoint(page, 'radio', ...preset(1));
   await page.mouse.click(where.x, where.y, { button: 'right' });
   await waitUntil(() => page.locator('#file-chooser').evaluate((dialog) => dialog.open),
                   { message: 'the #file-chooser dialog opened after a right click on FM preset 1' });
+  // The release of the right button, sent while the dialog is open, is taken.
+  await waitForSelector(page, '#error', 'hidden', 'no error shown after the right click');
+  assert.ok(!(await page.locator('#log').textContent()).includes('refused POST /api/mouse'),
+            'no mouse request was refused');
+  // Typed and listed at once, before or after the dialog's own first listing
+  // comes back: what the person listed stays.
   const entry = page.locator(`#file-list li[data-name="${fixture.name}"]`);
-  // The folder is typed and listed again should the page's own first listing
-  // of the dialog land after the typing and put its folder back in the field.
-  await waitUntil(async () => {
-    if (await page.locator('#file-folder').inputValue() !== fixture.folder) {
-      await page.locator('#file-folder').fill(fixture.folder);
-      await page.locator('#file-browse').click();
-    }
-    return await entry.count() === 1 && await page.locator('#file-folder').inputValue() === fixture.folder;
-  }, { message: `the file chooser lists ${fixture.name} of ${fixture.folder}` });
+  await page.locator('#file-folder').fill(fixture.folder);
+  await page.locator('#file-browse').click();
+  await waitUntil(async () => await entry.count() === 1 && await page.locator('#file-folder').inputValue() === fixture.folder,
+                  { message: `the file chooser lists ${fixture.name} of ${fixture.folder}` });
   await entry.click();
   await page.locator('#file-ok').click();
   await waitUntil(() => page.locator('#file-chooser').evaluate((dialog) => !dialog.open),
@@ -129,4 +131,23 @@ test('a WAV assigned to an FM preset through the file chooser plays', async (t) 
   await waitUntil(() => audio.first().evaluate((element) => !element.paused && element.currentTime > 0),
                   { message: 'the file sound plays (not paused, its time advancing)', timeoutMs: 8000 });
   assert.equal(await audio.first().getAttribute('data-gauge'), 'radio');
+});
+
+// With no mixer the radio, installed again as when the panel is reloaded,
+// says so in a message box: the page shows it and its button answers it.
+test('choosing no mixer shows the radio\'s message box, which its button closes', async (t) => {
+  const { page } = await openBench(t);
+  await page.locator('#mixer').selectOption('none');
+  await waitUntil(() => page.locator('#message-box').evaluate((dialog) => dialog.open),
+                  { message: 'the #message-box dialog opened after choosing no mixer' });
+  assert.equal(await page.locator('#message-caption').textContent(), 'Volume Control Error');
+  assert.equal(await page.locator('#message-text').textContent(), 'Unable to open Mixer Controls.');
+  const buttons = page.locator('#message-box button[data-answer]');
+  assert.deepEqual(await buttons.evaluateAll((all) => all.map((button) => button.dataset.answer)), ['ok']);
+  await buttons.first().click();
+  await waitUntil(() => page.locator('#message-box').evaluate((dialog) => !dialog.open),
+                  { message: 'the #message-box dialog closed after its OK button' });
+  await waitUntil(async () => (await page.locator('#log').textContent()).includes('the radio was re-installed'),
+                  { message: 'the log says that the radio was re-installed' });
+  await waitForSelector(page, '#error', 'hidden', 'no error shown after the message box');
 });

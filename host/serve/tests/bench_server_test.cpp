@@ -158,6 +158,7 @@ struct Refusal {
     std::string path;
     std::string body;
     httplib::Headers headers;
+    const char* says = "";  // a part of the sentence
 };
 
 TEST_F(BenchServerTest, RefusesBadRequestsWithASentenceAndChangesNothing) {
@@ -172,6 +173,7 @@ TEST_F(BenchServerTest, RefusesBadRequestsWithASentenceAndChangesNothing) {
         {"unknown gauge", "POST", "/api/mouse", R"({"gauge":"clock","x":1,"y":1,"action":"down"})", {}},
         {"unknown gauge hovered", "GET", "/api/hover?gauge=clock&x=1&y=1", "", {}},
         {"outside the gauge", "POST", "/api/mouse", R"({"gauge":"radio","x":476,"y":20,"action":"down"})", {}},
+        {"far outside", "POST", "/api/mouse", R"({"gauge":"radio","x":600,"y":1.5,"action":"down"})", {}, "(600, 1.5)"},
         {"negative point", "GET", "/api/hover?gauge=radio&x=-1&y=2", "", {}},
         {"infinite coordinate", "POST", "/api/mouse", R"({"gauge":"radio","x":1e999,"y":20,"action":"down"})", {}},
         {"text for a number", "POST", "/api/variables", R"({"heading":"north"})", {}},
@@ -204,6 +206,7 @@ TEST_F(BenchServerTest, RefusesBadRequestsWithASentenceAndChangesNothing) {
         const JsonValue* sentence = body->find("error");
         ASSERT_TRUE(sentence && sentence->is_string());
         EXPECT_GT(sentence->as_string().size(), 10u) << sentence->as_string();
+        EXPECT_NE(sentence->as_string().find(refusal.says), std::string::npos) << sentence->as_string();
     }
     EXPECT_EQ(c.Get("/api/variables")->body, variables_before->body);
     EXPECT_EQ(c.Get("/api/hover?gauge=radio&x=440&y=20")->body, tooltip_before->body);
@@ -260,10 +263,81 @@ TEST_F(BenchServerTest, AHoverGivesTheTooltipAndCursor) {
     EXPECT_TRUE(parse_json(nothing->body, error)->find("tooltip")->is_null());
 }
 
+// The wind gauge shows nothing of a press: it is confirmed by an input event
+// instead of a frame, so that a page sees its press drawn.
+TEST_F(BenchServerTest, APressAndReleaseThatChangeNothingAreConfirmedByInputEvents) {
+    EventReader events(server_->port());
+    // Its second frame, after its first update, is the picture it keeps at rest.
+    ASSERT_TRUE(events.next("frame", [](const JsonValue& frame) {
+        return frame.find("gauge")->as_string() == "wind" && frame.find("seq")->as_number() >= 2;
+    }));
+    httplib::Client c = client();
+    std::string error;
+    for (const char* action : {"down", "up"}) {
+        SCOPED_TRACE(action);
+        const auto reply = c.Post("/api/mouse", std::string(R"({"gauge":"wind","x":5,"y":5,"action":")") + action + "\"}",
+                                  "application/json");
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->status, 200) << reply->body;
+        const double input = parse_json(reply->body, error)->find("input")->as_number();
+        EXPECT_TRUE(events.next("input", [&](const JsonValue& confirmed) {
+            return confirmed.find("gauge")->as_string() == "wind" && confirmed.find("input")->as_number() >= input;
+        })) << "no input event confirms input " << input;
+    }
+}
+
+bool text_has(const JsonValue& event, const char* member, const std::string& part) {
+    const JsonValue* value = event.find(member);
+    return value && value->is_string() && value->as_string().find(part) != std::string::npos;
+}
+
+// The mixer chosen reaches the radio by a re-install, as when the panel is
+// reloaded: with no mixer the radio says so in a message box, which holds
+// the panel until the page answers; a release meanwhile is taken, a press is
+// refused. Going back to a mixer, the kill finds none to close and says so.
+TEST_F(BenchServerTest, ChoosingAMixerReinstallsTheRadioWhoseMessageBoxThePageAnswers) {
+    EventReader events(server_->port());
+    httplib::Client c = client();
+    auto post = [&](const char* path, const std::string& body) {
+        auto result = c.Post(path, body, "application/json");
+        return result ? result->status : -1;
+    };
+    const struct {
+        const char* mixer;
+        const char* text;
+    } cases[] = {{"none", "Unable to open Mixer Controls."}, {"volume", "Unable to close Mixer Controls."}};
+    for (const auto& [mixer, text] : cases) {
+        SCOPED_TRACE(mixer);
+        ASSERT_EQ(post("/api/device", std::string(R"({"action":"mixer","name":")") + mixer + "\"}"), 200);
+        const std::optional<JsonValue> box = events.next("modal", [](const JsonValue&) { return true; });
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->find("kind")->as_string(), "message");
+        EXPECT_EQ(box->find("caption")->as_string(), "Volume Control Error");
+        EXPECT_EQ(box->find("text")->as_string(), text);
+        EXPECT_EQ(post("/api/mouse", R"({"gauge":"radio","x":300,"y":60,"action":"up"})"), 200);
+        EXPECT_EQ(post("/api/mouse", R"({"gauge":"radio","x":300,"y":60,"action":"down"})"), 409);
+        ASSERT_EQ(post("/api/modal", R"({"answer":"ok"})"), 200);
+        EXPECT_TRUE(events.next("modal-closed", [](const JsonValue&) { return true; }));
+        EXPECT_TRUE(events.next("log", [](const JsonValue& line) { return text_has(line, "text", "the radio was re-installed"); }));
+    }
+}
+
 TEST_F(BenchServerTest, EndsWithStatusZeroOnSigterm) {
     ServeProcess other;
     ASSERT_GT(other.port(), 0);
     EXPECT_EQ(other.stop(), 0);
+}
+
+// Numbers in sentences are written as a person writes them, never in
+// exponent form, with as many digits as read back the same.
+TEST(NumberTextTest, WritesNumbersAsAPersonDoes) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{600, "600"},       {12.5, "12.5"},        {-3, "-3"},   {0, "0"},
+                 {0.001, "0.001"},   {1.0 / 3, "0.3333333333333333"},     {1e21, "1000000000000000000000"},
+                 {123456.75, "123456.75"}, {-0.000125, "-0.000125"}, {2.5e-7, "0.00000025"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(number_text(value), text) << value;
 }
 
 // A page that does not read keeps one frame a gauge, the newest, and every

@@ -53,18 +53,31 @@ function base64Bytes(text) {
   return bytes;
 }
 
-async function drawFrame(gauge, frame) {
-  if (gauge.drawing) { gauge.pending = frame; return; }
+// What waits while a frame is being drawn: a newer frame replaces it (its
+// input number is never lower); an input confirmation, which says the
+// picture stayed as it was, raises the input number of what waits.
+function merged(waiting, item) {
+  if (!waiting || item.png !== undefined) return item;
+  return {...waiting, input: Math.max(waiting.input, item.input)};
+}
+
+// Draws a frame ({seq, input, png}) or takes an input confirmation ({input}:
+// the inputs up to it left the picture as it was), in the order they came,
+// and only then sets the canvas's data-seq and data-input.
+async function show(gauge, item) {
+  if (gauge.drawing) { gauge.pending = merged(gauge.pending, item); return; }
   gauge.drawing = true;
   try {
-    while (frame) {
-      const bitmap = await createImageBitmap(new Blob([base64Bytes(frame.png)], {type: "image/png"}));
-      gauge.context.clearRect(0, 0, gauge.canvas.width, gauge.canvas.height);
-      gauge.context.drawImage(bitmap, 0, 0);
-      bitmap.close();
-      gauge.canvas.dataset.seq = String(frame.seq);
-      gauge.canvas.dataset.input = String(frame.input);
-      frame = gauge.pending;
+    while (item) {
+      if (item.png !== undefined) {
+        const bitmap = await createImageBitmap(new Blob([base64Bytes(item.png)], {type: "image/png"}));
+        gauge.context.clearRect(0, 0, gauge.canvas.width, gauge.canvas.height);
+        gauge.context.drawImage(bitmap, 0, 0);
+        bitmap.close();
+        gauge.canvas.dataset.seq = String(item.seq);
+      }
+      gauge.canvas.dataset.input = String(Math.max(Number(gauge.canvas.dataset.input) || 0, item.input));
+      item = gauge.pending;
       gauge.pending = null;
     }
   } finally {
@@ -92,13 +105,24 @@ function onSound(note) {
   audio.loop = !!note.loop;
   audio.src = note.url + "?t=" + Date.now();
   audio.volume = Math.max(0, Math.min(1, note.volume));
-  audio.play().catch(() => addLog(note.gauge, "the browser did not play " + note.id + " (click the page once to allow sound)"));
+  audio.play().catch((problem) => {
+    // A play() cut short because the sound was replaced or stopped (a click
+    // played again) is no failure: the newer play() goes on.
+    if (problem.name === "AbortError") return;
+    if (problem.name === "NotAllowedError") addLog(note.gauge, "the browser did not play " + note.id + " (click the page once to allow sound)");
+    else addLog(note.gauge, "the browser could not play " + note.id + ": " + problem.message);
+  });
   if (note.kind === "click") audio.addEventListener("ended", () => audio.remove(), {once: true});
 }
 
 // -- modal windows
 
 let chosenName = null;
+let listedFolder = null;  // the folder #file-list shows, as the server wrote it
+// The file chooser's listings: one at a time, so that the server's folder
+// last listed is the one the page shows; a folder asked for while one is
+// being listed waits, and only the latest one asked waits.
+const listing = {busy: false, wanted: null};
 
 function openFileChooser(modal) {
   $("file-title").textContent = modal.title;
@@ -110,17 +134,35 @@ function openFileChooser(modal) {
   browse();
 }
 
+// Lists the folder in #file-folder. A reply whose folder is no longer the
+// one asked for last is dropped, and the field is left as the person typed
+// it when they changed it while the listing was on its way.
 async function browse() {
-  const listing = await api("GET", "/api/files?folder=" + encodeURIComponent($("file-folder").value));
-  if (!listing) return;
-  $("file-folder").value = listing.folder;
+  listing.wanted = $("file-folder").value;
+  if (listing.busy) return;
+  listing.busy = true;
+  try {
+    while (listing.wanted !== null) {
+      const asked = listing.wanted;
+      listing.wanted = null;
+      const reply = await api("GET", "/api/files?folder=" + encodeURIComponent(asked));
+      if (reply && listing.wanted === null) showListing(reply, asked);
+    }
+  } finally {
+    listing.busy = false;
+  }
+}
+
+function showListing(reply, asked) {
+  if ($("file-folder").value === asked) $("file-folder").value = reply.folder;
+  listedFolder = reply.folder;
   const list = $("file-list");
   list.textContent = "";
   chosenName = null;
   $("file-ok").disabled = true;
   $("file-chosen").textContent = "none";
-  if (listing.folder !== "/") listing.entries.unshift({name: "..", dir: true});
-  for (const entry of listing.entries) {
+  if (reply.folder !== "/") reply.entries.unshift({name: "..", dir: true});
+  for (const entry of reply.entries) {
     const item = document.createElement("li");
     item.dataset.name = entry.name;
     item.textContent = entry.name;
@@ -140,7 +182,7 @@ async function browse() {
     });
     item.addEventListener("dblclick", () => {
       if (!entry.dir) return;
-      const folder = $("file-folder").value.replace(/\/+$/, "");
+      const folder = listedFolder.replace(/\/+$/, "");
       $("file-folder").value = entry.name === ".." ? (folder.replace(/\/[^/]*$/, "") || "/") : folder + "/" + entry.name;
       browse();
     });
@@ -288,7 +330,7 @@ function setUpControls() {
   $("file-folder").addEventListener("keydown", (event) => { if (event.key === "Enter") { event.preventDefault(); browse(); } });
   $("file-ok").addEventListener("click", () => {
     if (!chosenName) return;
-    const folder = $("file-folder").value.replace(/\/+$/, "");
+    const folder = listedFolder.replace(/\/+$/, "");
     api("POST", "/api/modal", {path: folder + "/" + chosenName});
   });
   $("file-cancel").addEventListener("click", () => api("POST", "/api/modal", {cancel: true}));
@@ -306,7 +348,12 @@ function connect() {
   stream.addEventListener("frame", (event) => {
     const frame = JSON.parse(event.data);
     const gauge = gauges[frame.gauge];
-    if (gauge) drawFrame(gauge, frame);
+    if (gauge) show(gauge, frame);
+  });
+  stream.addEventListener("input", (event) => {
+    const confirmed = JSON.parse(event.data);
+    const gauge = gauges[confirmed.gauge];
+    if (gauge) show(gauge, {input: confirmed.input});
   });
   stream.addEventListener("log", (event) => { const line = JSON.parse(event.data); addLog(line.gauge, line.text); });
   stream.addEventListener("modal", (event) => {
