@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/debian-packages.txt that are
-# missing, and does nothing when all are there. Enables the i386 architecture
+# Installs the Debian packages listed in scripts/debian-packages.txt (or the
+# packages named as arguments) that are missing, and does nothing when all are
+# there. Enables the i386 architecture
 # when an ":i386" package needs it and runs apt-get update once.
 set -euo pipefail
 
@@ -12,10 +13,16 @@ installed() {
 }
 
 missing=()
-while read -r package _; do
-  [[ -z "$package" || "$package" == \#* ]] && continue
-  installed "$package" || missing+=("$package")
-done <"$list"
+if [[ $# -gt 0 ]]; then
+  for package in "$@"; do
+    installed "$package" || missing+=("$package")
+  done
+else
+  while read -r package _; do
+    [[ -z "$package" || "$package" == \#* ]] && continue
+    installed "$package" || missing+=("$package")
+  done <"$list"
+fi
 
 if [[ ${#missing[@]} -eq 0 ]]; then
   exit 0

@@ -8,23 +8,10 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 tests="$top/tests/browser"
 
+# Debian's nodejs and npm only when there is no npm: a machine may have
+# another Node.js (whose packages conflict with Debian's npm).
 if ! command -v npm >/dev/null 2>&1; then
-  if ! command -v apt-get >/dev/null 2>&1; then
-    echo "install-browser-tests: npm is missing and this is not a Debian system" >&2
-    exit 1
-  fi
-  sudo=()
-  if [[ $(id -u) -ne 0 ]]; then
-    if command -v sudo >/dev/null 2>&1; then
-      sudo=(sudo)
-    else
-      echo "install-browser-tests: npm is missing and installing it needs root" >&2
-      exit 1
-    fi
-  fi
-  echo "install-browser-tests: installing nodejs npm"
-  "${sudo[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends nodejs npm
+  "$top/scripts/bootstrap.sh" nodejs npm
 fi
 
 # npm ci writes node_modules/.package-lock.json: it is there and not older

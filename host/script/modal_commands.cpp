@@ -9,16 +9,8 @@
 namespace host::script {
 namespace {
 
-struct ButtonName {
-    const char* name;
-    int id;
-};
-constexpr ButtonName button_names[] = {{"ok", 1},     {"cancel", 2}, {"abort", 3}, {"retry", 4},
-                                       {"ignore", 5}, {"yes", 6},    {"no", 7}};
-
 int parse_button(const std::string& word, unsigned line) {
-    for (const ButtonName& button : button_names)
-        if (word == button.name) return button.id;
+    if (const int id = message_box_button_id(word); id != 0) return id;
     return static_cast<int>(
         parse_integer(word, line, "the button (ok, cancel, abort, retry, ignore, yes, no or an id)", 1, 0xFFFF));
 }

@@ -3,19 +3,10 @@
 #include <algorithm>
 
 #include "host/call_watchdog.h"
+#include "host/modal_windows.h"
 #include "host/serve/json.h"
 
 namespace host::serve {
-namespace {
-
-struct ButtonName {
-    const char* name;
-    int id;
-};
-constexpr ButtonName button_names[] = {{"ok", 1}, {"cancel", 2}, {"abort", 3}, {"retry", 4},
-                                       {"ignore", 5}, {"yes", 6}, {"no", 7}};
-
-}  // namespace
 
 std::vector<int> message_box_buttons(std::uint32_t style) {
     switch (style & 0xF) {
@@ -29,16 +20,9 @@ std::vector<int> message_box_buttons(std::uint32_t style) {
     }
 }
 
-int button_id(const std::string& name) {
-    for (const ButtonName& button : button_names)
-        if (name == button.name) return button.id;
-    return 0;
-}
-
 const char* button_name(int id) {
-    for (const ButtonName& button : button_names)
-        if (id == button.id) return button.name;
-    return "?";
+    const char* name = message_box_button_name(id);
+    return name != nullptr ? name : "?";
 }
 
 ModalBridge::ModalBridge(Hooks hooks, ModalTimes times) : hooks_(std::move(hooks)), times_(times) {
@@ -139,7 +123,7 @@ bool ModalBridge::answer_button(const std::string& button, std::string& error) {
         error = "the open window is the open-file dialog: answer it with a path or a cancel";
         return false;
     }
-    const int id = button_id(button);
+    const int id = message_box_button_id(button);
     const std::vector<int> buttons = message_box_buttons(open_->style);
     if (id == 0 || std::find(buttons.begin(), buttons.end(), id) == buttons.end()) {
         error = "the message box has no button \"" + button + "\"";

@@ -62,8 +62,7 @@ private:
 
 // The button ids of a message box style (its low four bits), in order.
 std::vector<int> message_box_buttons(std::uint32_t style);
-// "ok" -> IDOK (1) ... "no" -> IDNO (7); 0 for an unknown name.
-int button_id(const std::string& name);
+// The name of a button id ("ok" ... "no"), "?" for another id.
 const char* button_name(int id);
 
 }  // namespace host::serve
