@@ -2,8 +2,10 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "host/host_error.h"
 #include "host/serve/embedded_files.h"
@@ -67,11 +69,22 @@ int BenchServer::bind(int port) {
     return bound;
 }
 
-void BenchServer::listen() { server_->listen_after_bind(); }
+void BenchServer::listen() {
+    // Marked before stopping_ is looked at, as stop() marks stopping_ before
+    // it looks at this: one of the two sees the other.
+    listening_ = true;
+    if (!stopping_) server_->listen_after_bind();
+    listening_ = false;
+}
 
 void BenchServer::stop() {
+    stopping_ = true;
     events_.close_all();
-    if (server_) server_->stop();
+    if (!server_) return;
+    // The server's own stop does nothing until its loop has begun: a stop
+    // that came just after listen() was entered waits for the loop.
+    while (listening_ && !server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_->stop();
 }
 
 void BenchServer::refuse(const httplib::Request& request, httplib::Response& response, int status,

@@ -35,7 +35,9 @@ public:
 
     // Binds 127.0.0.1:port (a free port for 0); returns the port, or -1.
     int bind(int port);
-    // Serves until stop(); call after bind().
+    // Serves until stop(); call after bind(). stop() may come from another
+    // thread at any time, even before listen() has begun: listen() then
+    // returns at once.
     void listen();
     void stop();
     int port() const { return port_; }
@@ -52,6 +54,8 @@ private:
     FileChooser files_;
     std::unique_ptr<httplib::Server> server_;
     std::atomic<int> port_{-1};
+    std::atomic<bool> listening_{false};
+    std::atomic<bool> stopping_{false};
     std::mutex variables_mutex_;
     double heading_ = 0, latitude_ = 0, longitude_ = 0, wind_direction_ = 0, wind_speed_ = 0;
 };

@@ -21,8 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include "host/serve/bench_server.h"
 #include "host/serve/event_stream.h"
 #include "host/serve/json.h"
+#include "host/serve/modal_bridge.h"
+#include "host/serve/panel_engine.h"
 
 extern char** environ;
 
@@ -326,6 +329,21 @@ TEST_F(BenchServerTest, EndsWithStatusZeroOnSigterm) {
     ServeProcess other;
     ASSERT_GT(other.port(), 0);
     EXPECT_EQ(other.stop(), 0);
+}
+
+// A stop that comes before the server's loop has begun (a SIGTERM just after
+// "serving on" is printed) still ends listen(): it used to be lost, and the
+// server served on.
+TEST(BenchServerStopTest, AStopBeforeTheLoopBeginsEndsListen) {
+    EventStream events;
+    PanelEngine engine({}, 18, {}, events);
+    ModalBridge modal({[](const std::string&, const std::string&) {}, [](const std::string&) {}, [] {
+                           return std::size_t{0};
+                       }});
+    BenchServer server(engine, events, modal);
+    ASSERT_GT(server.bind(0), 0);
+    server.stop();
+    server.listen();  // returns at once; a hang here is the fault
 }
 
 // Numbers in sentences are written as a person writes them, never in
