@@ -18,21 +18,7 @@
 namespace host {
 namespace {
 
-// volatile: a watcher on another thread reads it while this thread stands
-// still, and must find the chain whole at any instruction.
-thread_local CallGuard* volatile innermost = nullptr;
-
-// The head of the thread's chain of structured exception handlers, the
-// first word of its thread information block.
-void* exception_chain_head() {
-#if defined(_WIN32)
-    void* head = nullptr;
-    asm volatile("movl %%fs:0, %0" : "=r"(head));
-    return head;
-#else
-    return nullptr;
-#endif
-}
+using call_guard_detail::innermost;
 
 // Back to `guard`, past the frames of its call. It may run on the stack of
 // those frames, which AddressSanitizer has marked as theirs: it touches no
@@ -67,24 +53,13 @@ void clear_marks_of_left_frames() {
 
 }  // namespace
 
-void enter_call_guard(CallGuard& guard, const CallName& what) {
-    // A call inside a guarded call runs on a thread whose trap is ready.
-    if (innermost == nullptr) ensure_fault_trap();
+void call_guard_detail::ready_thread() {
+    ensure_fault_trap();
 #if defined(__SANITIZE_ADDRESS__)
     note_stack_end();
 #endif
-    // This frame lies below the guard's caller: when the call is left, the
-    // stack from here down belongs to frames that are gone.
-    volatile char marker = 0;
-    guard.stack_top = reinterpret_cast<std::uintptr_t>(&marker);
-    guard.what = &what;
-    guard.exception_chain = exception_chain_head();
-    asm volatile("fnstcw %0\n\tstmxcsr %1" : "=m"(guard.x87_control), "=m"(guard.mxcsr));
-    guard.outer = innermost;
-    innermost = &guard;
+    thread_ready = true;
 }
-
-void leave_call_guard(CallGuard& guard) { innermost = guard.outer; }
 
 CallEnd land_in_call_guard(CallGuard& guard) {
     innermost = guard.outer;

@@ -17,22 +17,59 @@
 
 namespace host {
 
+// Made at every module call: the jump buffer is __builtin_setjmp's and
+// enter_call_guard fills the words up to the control words, so those are
+// not cleared beforehand.
 struct CallGuard {
-    void* jump[5] = {};  // __builtin_setjmp's buffer
-    CallGuard* outer = nullptr;
-    const CallName* what = nullptr;   // names the call in reports
-    std::uintptr_t stack_top = 0;     // the stack below it belongs to the call
-    void* exception_chain = nullptr;  // Windows: the structured exception handler chain at entry
-    std::uint32_t mxcsr = 0;
-    std::uint16_t x87_control = 0;
+    void* jump[5];  // __builtin_setjmp's buffer
+    CallGuard* outer;
+    const CallName* what;         // names the call in reports
+    std::uintptr_t stack_top;     // the stack below it belongs to the call
+    void* exception_chain;        // Windows: the structured exception handler chain at entry
+    std::uint32_t mxcsr;
+    std::uint16_t x87_control;
     bool faulted = false;  // set with `fault` by the fault trap
     ProcessorFault fault;
 };
 
 enum class CallEnd { returned, left, faulted };
 
-void enter_call_guard(CallGuard& guard, const CallName& what);
-void leave_call_guard(CallGuard& guard);
+namespace call_guard_detail {
+// volatile: a watcher on another thread reads it while this thread stands
+// still, and must find the chain whole at any instruction.
+inline thread_local CallGuard* volatile innermost = nullptr;
+// The fault trap is ready on this thread (ensure_fault_trap).
+inline thread_local bool thread_ready = false;
+// Readies the thread's fault trap, once for the thread's life.
+void ready_thread();
+}  // namespace call_guard_detail
+
+// Made inline: every module call enters and leaves a guard.
+inline void enter_call_guard(CallGuard& guard, const CallName& what) {
+    if (!call_guard_detail::thread_ready) [[unlikely]]
+        call_guard_detail::ready_thread();
+    // The stack below this frame's belongs to the call: when the call is
+    // left, it holds only frames that are gone.
+    std::uintptr_t stack = 0;
+    asm volatile("movl %%esp, %0" : "=r"(stack));
+    guard.stack_top = stack;
+    guard.what = &what;
+#if defined(_WIN32)
+    // The head of the thread's chain of structured exception handlers, the
+    // first word of its thread information block.
+    asm volatile("movl %%fs:0, %0" : "=r"(guard.exception_chain));
+#else
+    guard.exception_chain = nullptr;
+#endif
+    asm volatile("fnstcw %0\n\tstmxcsr %1" : "=m"(guard.x87_control), "=m"(guard.mxcsr));
+    guard.outer = call_guard_detail::innermost;
+    // The guard is whole before the chain leads to it: a watcher that stops
+    // this thread anywhere reads only filled guards.
+    asm volatile("" ::: "memory");
+    call_guard_detail::innermost = &guard;
+}
+
+inline void leave_call_guard(CallGuard& guard) { call_guard_detail::innermost = guard.outer; }
 // After the jump back: the guard leaves the chain, and the processor state
 // the module may have left behind (floating-point control, direction, on
 // Windows the exception handler chain and the stack's guard page) is the

@@ -1,5 +1,6 @@
 #include "host/call_watchdog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -29,7 +30,6 @@
 namespace host {
 namespace {
 
-thread_local unsigned watched_depth = 0;
 thread_local bool watched_call_armed = false;  // the outermost call of this thread is watched
 thread_local bool watched_call_paused = false;
 
@@ -55,7 +55,7 @@ private:
 
 using ThreadHandle = HANDLE;
 
-// A clock of milliseconds cheap enough to read at every call.
+// The watcher's clock, in milliseconds.
 std::int64_t now_ms() { return static_cast<std::int64_t>(GetTickCount64()); }
 
 ThreadHandle current_thread() {
@@ -117,7 +117,7 @@ private:
 
 using ThreadHandle = pthread_t;
 
-// A clock of milliseconds cheap enough to read at every call.
+// The watcher's clock, in milliseconds.
 std::int64_t now_ms() {
     timespec now = {};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
@@ -196,37 +196,47 @@ struct CallWatchdog::State {
     std::atomic<bool> watcher_started{false};
     std::atomic<bool> watcher_idle{false};
     std::atomic<std::uint32_t> sequence{0};
-    std::atomic<std::int64_t> armed_at_ms{0};
     std::atomic<const CallName*> what{nullptr};
     std::atomic<ThreadHandle> thread{};
     std::atomic<CallGuard* const volatile*> chain{nullptr};
 
     [[noreturn]] void report_hang();
     void watch();
-    // The armed call runs (again) from now: its clock starts and the watcher
-    // is woken when it sleeps for want of a call.
+    // The armed call runs (again) from now: a new sequence number, which
+    // the watcher times from when it first sees it; the watcher is woken
+    // when it sleeps for want of a call.
     void start_clock();
 };
 
 void CallWatchdog::State::watch() {
     std::lock_guard held(monitor);
+    // The call the watcher last saw begin (its sequence number) and when it
+    // saw it: arming reads no clock, so a call is timed from the first look
+    // the watcher takes at it, never from before it began. The watcher looks
+    // at least every `tick` while calls run: a hang is reported within a
+    // tick after the limit.
+    std::uint32_t seen = sequence.load();
+    std::int64_t seen_at = now_ms();
     for (;;) {
         const std::int64_t limit = limit_ms.load();
-        if ((sequence.load() & 1) == 0 || limit <= 0) {
-            // Idle until a call begins; a call that began meanwhile is seen.
+        const std::uint32_t call = sequence.load();
+        const std::int64_t now = now_ms();
+        if (call != seen) {
+            seen = call;
+            seen_at = now;
+        } else if ((call & 1) == 0 || limit <= 0) {
+            // No call began since the last look: idle until one does; a call
+            // that began meanwhile is seen.
             watcher_idle.store(true);
-            if ((sequence.load() & 1) == 0 || limit_ms.load() <= 0) monitor.wait(-1);
+            if (sequence.load() == seen || limit_ms.load() <= 0) monitor.wait(-1);
             watcher_idle.store(false);
             continue;
-        }
-        const std::uint32_t call = sequence.load();
-        const std::int64_t deadline = armed_at_ms.load() + limit;
-        const std::int64_t now = now_ms();
-        if (now >= deadline) {
+        } else if (now - seen_at >= limit) {
             if (sequence.load() == call) report_hang();
             continue;
         }
-        monitor.wait(deadline - now);
+        const std::int64_t tick = std::max<std::int64_t>(limit / 16, 1);
+        monitor.wait(std::min(tick, seen_at + limit - now));
     }
 }
 
@@ -291,7 +301,6 @@ bool CallWatchdog::arm(const CallName& what) {
 }
 
 void CallWatchdog::State::start_clock() {
-    armed_at_ms.store(now_ms(), std::memory_order_relaxed);
     sequence.store(sequence.load(std::memory_order_relaxed) + 1);  // odd: running
     if (watcher_idle.load()) {
         std::lock_guard held(monitor);
@@ -310,16 +319,25 @@ void CallWatchdog::pause() { disarm(); }
 
 void CallWatchdog::resume() { state_->start_clock(); }
 
-WatchedCall::WatchedCall(const CallName& what) : armed_(watched_depth++ == 0 && CallWatchdog::instance().arm(what)) {
-    if (armed_) watched_call_armed = true;
+namespace {
+// The process's watchdog, found once rather than at every outermost call.
+CallWatchdog& watchdog() {
+    static std::atomic<CallWatchdog*> known{nullptr};
+    CallWatchdog* found = known.load(std::memory_order_relaxed);
+    if (found == nullptr) known.store(found = &CallWatchdog::instance(), std::memory_order_relaxed);
+    return *found;
+}
+}  // namespace
+
+bool WatchedCall::arm_outermost(const CallName& what) {
+    const bool armed = watchdog().arm(what);
+    if (armed) watched_call_armed = true;
+    return armed;
 }
 
-WatchedCall::~WatchedCall() {
-    --watched_depth;
-    if (armed_) {
-        watched_call_armed = false;
-        CallWatchdog::instance().disarm();
-    }
+void WatchedCall::disarm_outermost() {
+    watched_call_armed = false;
+    watchdog().disarm();
 }
 
 // Only the outermost pause of a watched call stops and restarts its clock.

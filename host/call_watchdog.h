@@ -7,9 +7,11 @@
 //
 // One watcher thread serves the process, and the calls of one thread at a
 // time (the panel thread: modules are called on one thread). An outermost
-// module call arms it and disarms it with a few stores, waking the watcher
-// only when it is idle; the watcher sleeps until the armed call's deadline.
-// Calls inside that call cost nothing more.
+// module call arms it and disarms it with a few stores and reads no clock,
+// waking the watcher only when it is idle; the watcher looks at the calls
+// every sixteenth of the limit and times a call from its first look at it,
+// so a hang is reported within a sixteenth of the limit after the limit.
+// Calls inside that call cost a count.
 #pragma once
 
 #include <string>
@@ -50,15 +52,31 @@ private:
     State* state_;
 };
 
-// Watches the module call in its scope when it is the thread's outermost.
+namespace watchdog_detail {
+// How many WatchedCall scopes this thread is inside.
+inline thread_local unsigned watched_depth = 0;
+}  // namespace watchdog_detail
+
+// Watches the module call in its scope when it is the thread's outermost;
+// inside another it costs a count.
 class WatchedCall {
 public:
-    explicit WatchedCall(const CallName& what);
-    ~WatchedCall();
+    explicit WatchedCall(const CallName& what)
+        : armed_(watchdog_detail::watched_depth++ == 0 && arm_outermost(what)) {}
+    ~WatchedCall() {
+        --watchdog_detail::watched_depth;
+        if (armed_) disarm_outermost();
+    }
     WatchedCall(const WatchedCall&) = delete;
     WatchedCall& operator=(const WatchedCall&) = delete;
 
+    // Whether this thread runs inside a WatchedCall scope: a call made there
+    // is watched through the outermost.
+    static bool inside() { return watchdog_detail::watched_depth != 0; }
+
 private:
+    static bool arm_outermost(const CallName& what);
+    static void disarm_outermost();
     bool armed_;
 };
 

@@ -1,6 +1,7 @@
 #include "host/elements.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -41,17 +42,27 @@ ElementEngine::ElementEngine(const GaugeModel& model, const GaugeModule& module,
         // The first element at an address is the one index_of finds.
         if (model.index_of(model.elements[n].address) == static_cast<int>(n))
             roots_.emplace_back(model.elements[n].address, n);
+        const ElementNode& node = model.elements[n];
+        records_.push_back(Words::checked(node.address, layout::record_words(node.kind, model.version)));
+        // The names of the element's callbacks in reports, made here once.
+        auto name = [&](const char* what) {
+            return CallName("element ").add(n + 1).add(" (").add(kind_name(model.elements[n].kind)).add(") ").add(what);
+        };
+        std::array<CallName, 3>& names = call_names_.emplace_back();
+        switch (model.elements[n].kind) {
+            case layout::element::needle: names[0] = name("needle callback"); break;
+            case layout::element::string: names[0] = name("string callback"); break;
+            case layout::element::icon: names[0] = name("icon callback"); break;
+            case layout::element::sprite:
+                for (unsigned b = 0; b < 3; ++b) names[b] = name(block_callback_names[b]);
+                break;
+        }
     }
     std::sort(roots_.begin(), roots_.end());
 }
 
 std::string ElementEngine::name_of(unsigned index) const {
     return "element " + std::to_string(index + 1) + " (" + kind_name(model_.elements[index].kind) + ")";
-}
-
-Words ElementEngine::record(unsigned index) const {
-    const ElementNode& node = model_.elements[index];
-    return Words::checked(node.address, layout::record_words(node.kind, model_.version));
 }
 
 std::span<const unsigned> ElementEngine::elements_under(Address first, const char* service) {
@@ -155,10 +166,6 @@ void ElementEngine::install(Address first) {
     installed_ = true;
 }
 
-void ElementEngine::refresh_source(unsigned index, const Words& element, unsigned n, unsigned word) {
-    variables_.refresh(element.offset(word), runtime_[index].sources[n]);
-}
-
 void ElementEngine::initialize(Address first) {
     for (unsigned index : elements_under(first, "element_list_initialize")) {
         const Words element = record(index);
@@ -175,16 +182,8 @@ void ElementEngine::initialize(Address first) {
     }
 }
 
-std::optional<double> ElementEngine::call_double(unsigned index, const char* what, Address function,
-                                                 std::span<const Word> args) {
-    std::optional<CallOutcome> outcome =
-        caller_.call(CallName("element ")
-                         .add(index + 1)
-                         .add(" (")
-                         .add(kind_name(model_.elements[index].kind))
-                         .add(") ")
-                         .add(what),
-                     function, args, Returns::double_value);
+std::optional<double> ElementEngine::call_double(const CallName& what, Address function, std::span<const Word> args) {
+    std::optional<CallOutcome> outcome = caller_.call(what, function, args, Returns::double_value);
     if (!outcome) return std::nullopt;
     return outcome->value;
 }
@@ -210,7 +209,7 @@ void ElementEngine::update_needle(unsigned index) {
     std::optional<double> value;
     if (callback != 0) {
         const Word argument = v700 ? element.base() : source;
-        value = call_double(index, "needle callback", callback, std::span(&argument, 1));
+        value = call_double(call_names_[index][0], callback, std::span(&argument, 1));
     } else {
         value = element.offset(layout::needle::source).double_at(layout::variable::value);
     }
@@ -255,21 +254,24 @@ void ElementEngine::update_string(unsigned index) {
         runtime.result.reset();
     } else if (v700) {
         const Word argument = element.base();
-        runtime.result = call_double(index, "string callback", callback, std::span(&argument, 1));
+        runtime.result = call_double(call_names_[index][0], callback, std::span(&argument, 1));
     } else {
         // Version 610 passes the first source variable's value, by value.
         Word arguments[2];
         push_double(element.offset(layout::string::source_1).double_at(layout::variable::value), arguments);
-        runtime.result = call_double(index, "string callback", callback, arguments);
+        runtime.result = call_double(call_names_[index][0], callback, arguments);
     }
     // A callback that writes past the buffer's end faults on the guard page
     // after it, before it reaches anything else.
     const char* buffer = runtime.text_buffer.data();
     const std::size_t length = strnlen(buffer, runtime.text_buffer.size());
-    if (runtime.text)
-        runtime.text->assign(buffer, length);  // keeps its capacity: no allocation per update
-    else
+    if (runtime.text) {
+        // Keeps its capacity: no allocation per update.
+        runtime.text->resize(length);
+        std::memcpy(runtime.text->data(), buffer, length);
+    } else {
         runtime.text.emplace(buffer, length);
+    }
 }
 
 void ElementEngine::update_icon(unsigned index) {
@@ -281,7 +283,7 @@ void ElementEngine::update_icon(unsigned index) {
     std::int64_t shown = 0;
     if (callback != 0) {
         const Word argument = element.base();
-        runtime.result = call_double(index, "icon callback", callback, std::span(&argument, 1));
+        runtime.result = call_double(call_names_[index][0], callback, std::span(&argument, 1));
         if (!runtime.result) return;
         const double result = *runtime.result;
         shown = std::isfinite(result) ? static_cast<std::int64_t>(std::trunc(std::clamp(result, -1e9, 1e9))) : -1;
@@ -309,7 +311,7 @@ void ElementEngine::update_sprite(unsigned index) {
         std::optional<double> value;
         if (callback != 0) {
             const Word argument = block.base();
-            value = call_double(index, block_callback_names[b], callback, std::span(&argument, 1));
+            value = call_double(call_names_[index][b], callback, std::span(&argument, 1));
             if (b == 2) runtime.result = value;
         } else {
             value = block.double_at(layout::variable::value);

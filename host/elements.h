@@ -3,6 +3,7 @@
 // each element shows.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,21 +67,23 @@ private:
         bool range_noted = false;
     };
     // Refreshes the source variable at `word` of the element at `index`
-    // (its record `element`), its `n`th.
-    void refresh_source(unsigned index, const Words& element, unsigned n, unsigned word);
+    // (its record `element`, checked at load), its `n`th.
+    void refresh_source(unsigned index, const Words& element, unsigned n, unsigned word) {
+        variables_.refresh_checked(element.address_of(word), runtime_[index].sources[n]);
+    }
 
     // The elements of the subtree under the element at `first`, depth first;
     // empty, with a fault, for an address that is no element.
     std::span<const unsigned> elements_under(Address first, const char* service);
     std::string name_of(unsigned index) const;
     // The element's record, checked at load: read and written directly.
-    Words record(unsigned index) const;
+    Words record(unsigned index) const { return records_[index]; }
     void load_bitmap(std::int32_t id, unsigned index, const char* role);
     void update_needle(unsigned index);
     void update_string(unsigned index);
     void update_icon(unsigned index);
     void update_sprite(unsigned index);
-    std::optional<double> call_double(unsigned index, const char* what, Address function, std::span<const Word> args);
+    std::optional<double> call_double(const CallName& what, Address function, std::span<const Word> args);
     double nonlinear_angle(unsigned index, double value) const;
 
     const GaugeModel& model_;
@@ -94,6 +97,10 @@ private:
     std::vector<unsigned> order_;
     std::vector<unsigned> subtree_end_;
     std::vector<std::pair<Address, unsigned>> roots_;  // by address
+    // Each element's callbacks by name in reports: the first for needles,
+    // strings and icons, x, y and rotation for sprites.
+    std::vector<std::array<CallName, 3>> call_names_;
+    std::vector<Words> records_;  // record(n), made at load
     std::map<std::int32_t, Bitmap> bitmaps_;
     bool installed_ = false;
     unsigned frames_ = 0;

@@ -30,9 +30,13 @@ void module_ended_process(const char* function, unsigned code) {
     leave_guarded_call();
 }
 
-const char* routine_name(unsigned header_word) {
-    static const char* names[] = {"query", "install", "initialize", "update", "generate", "draw", "kill"};
-    return header_word >= 3 && header_word <= 9 ? names[header_word - 3] : "routine";
+// "gauge update routine" for header word 6; made once, not at every call.
+const CallName& routine_call_name(unsigned header_word) {
+    static const CallName names[] = {"gauge query routine",    "gauge install routine", "gauge initialize routine",
+                                     "gauge update routine",   "gauge generate routine", "gauge draw routine",
+                                     "gauge kill routine"};
+    static const CallName other("gauge routine");
+    return header_word >= 3 && header_word <= 9 ? names[header_word - 3] : other;
 }
 
 }  // namespace
@@ -66,32 +70,57 @@ std::optional<CallOutcome> Panel::call(const CallName& what, Address function, s
         if (!module_fault_taken_) return std::nullopt;
         throw HostError("the module faulted (" + *module_fault_ + "), so the host calls it no more; `load` it anew");
     }
+    // A call the module makes inside a call of this panel (an element
+    // callback from element_list_update) has its services and its watch
+    // already: only its own guard is made.
+    if (calls_in_progress_ != 0 && WatchedCall::inside()) return guarded_call(what, function, arguments, returns);
+    struct InProgress {
+        unsigned& count;
+        explicit InProgress(unsigned& calls) : count(++calls) {}
+        ~InProgress() { --count; }
+    } in_progress(calls_in_progress_);
     ActiveHandler active(*this);
     WatchedCall watched(what);
-    CallOutcome outcome;
-    ProcessorFault processor_fault;
-    const CallEnd end = run_guarded(
-        what, [&] { outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns); },
-        &processor_fault);
+    return guarded_call(what, function, arguments, returns);
+}
+
+std::optional<CallOutcome> Panel::guarded_call(const CallName& what, Address function, std::span<const Word> arguments,
+                                               Returns returns) {
+    // run_guarded written out: the call needs no body of its own.
+    CallGuard guard;
+    enter_call_guard(guard, what);
+    if (__builtin_setjmp(guard.jump) != 0) {
+        const CallEnd end = land_in_call_guard(guard);
+        call_ended_early(what, end, guard.fault);
+        return std::nullopt;
+    }
+    const CallOutcome outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns);
+    leave_call_guard(guard);
+    if (outcome.popped_bytes != static_cast<int>(4 * arguments.size()) || outcome.clobbered_registers != 0)
+        [[unlikely]] report_broken_convention(what, function, arguments.size(), outcome);
+    return outcome;
+}
+
+void Panel::call_ended_early(const CallName& what, CallEnd end, const ProcessorFault& processor_fault) {
     if (end == CallEnd::faulted) {
         module_faulted(what.text() + " faulted: " + describe(processor_fault));
-        return std::nullopt;
+        return;
     }
-    if (end == CallEnd::left) {
-        // A call left because the module faulted deeper down says no more.
-        if (!module_fault_) fault(what.text() + " was abandoned");
-        return std::nullopt;
-    }
-    const int expected = static_cast<int>(4 * arguments.size());
+    // A call left because the module faulted deeper down says no more.
+    if (!module_fault_) fault(what.text() + " was abandoned");
+}
+
+void Panel::report_broken_convention(const CallName& what, Address function, std::size_t argument_count,
+                                     const CallOutcome& outcome) {
+    const int expected = static_cast<int>(4 * argument_count);
     if (outcome.popped_bytes != expected)
         fault(what.text() + " at " + code_location(function) + " removed " + std::to_string(outcome.popped_bytes) +
               " bytes of arguments from the stack instead of " + std::to_string(expected) +
-              ": it must be a stdcall function taking " + std::to_string(arguments.size()) + " 32-bit words");
+              ": it must be a stdcall function taking " + std::to_string(argument_count) + " 32-bit words");
     if (outcome.clobbered_registers != 0)
         fault(what.text() + " at " + code_location(function) + " did not preserve " +
               register_names(outcome.clobbered_registers) +
               ", which a stdcall function must return as it found them (callee-saved); the host restored them");
-    return outcome;
 }
 
 void Panel::module_faulted(std::string message) {
@@ -144,7 +173,7 @@ std::optional<Word> Panel::call_routine(unsigned header_word, std::span<const Wo
     const Address routine = Words(model_.header).word(header_word);
     if (routine == 0) return std::nullopt;
     std::optional<CallOutcome> outcome =
-        call(CallName("gauge ").add(routine_name(header_word)).add(" routine"), routine, arguments, Returns::word);
+        call(routine_call_name(header_word), routine, arguments, Returns::word);
     if (!outcome) return std::nullopt;
     return outcome->eax;
 }
@@ -212,17 +241,18 @@ void Panel::update() {
     // Between updates the panel thread delivers what its windows were sent;
     // module window procedures may call host services meanwhile.
     if (module_fault_) return;
-    static const char* const message_loop = "a window procedure called from the message loop";
+    // Made once: the watchdog and the guard keep its address for the call.
+    static const CallName message_loop("a window procedure called from the message loop");
     ActiveHandler active(*this);
     WatchedCall watched(message_loop);
     ProcessorFault processor_fault;
     switch (run_guarded(message_loop, [] { pump_messages(); }, &processor_fault)) {
         case CallEnd::returned: break;
         case CallEnd::faulted:
-            module_faulted(std::string(message_loop) + " faulted: " + describe(processor_fault));
+            module_faulted(message_loop.text() + " faulted: " + describe(processor_fault));
             break;
         case CallEnd::left:
-            if (!module_fault_) fault(std::string(message_loop) + " was abandoned");
+            if (!module_fault_) fault(message_loop.text() + " was abandoned");
             break;
     }
 }

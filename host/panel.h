@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/call_guard.h"
 #include "host/elements.h"
 #include "host/gauge_model.h"
 #include "host/gauge_module.h"
@@ -116,6 +117,13 @@ public:
     bool module_call_abandoned() const noexcept override { return module_fault_.has_value(); }
 
 private:
+    // The call inside its guard, and the checks of how it returned; the
+    // reports of a call that did not return as it should are made apart.
+    std::optional<CallOutcome> guarded_call(const CallName& what, Address function, std::span<const Word> arguments,
+                                            Returns returns);
+    void call_ended_early(const CallName& what, CallEnd end, const ProcessorFault& processor_fault);
+    void report_broken_convention(const CallName& what, Address function, std::size_t argument_count,
+                                  const CallOutcome& outcome);
     void module_faulted(std::string message);
     Word served(unsigned slot, const char* service, std::initializer_list<Word> arguments);
     bool send_gauge_message(std::int32_t message, Word extra);
@@ -138,6 +146,9 @@ private:
     std::vector<std::string> note_keys_;
     std::vector<std::string> notes_;
     unsigned updates_ = 0;
+    // Calls of this panel that made their ActiveHandler and WatchedCall and
+    // have not returned; the calls the module makes inside them need neither.
+    unsigned calls_in_progress_ = 0;
     std::uint64_t clock_base_ns_ = 0;  // the simulated machine's clock when the panel was made
     bool started_ = false;
     bool stopped_ = false;

@@ -36,14 +36,4 @@ void SimulationVariables::refresh(Address variable) const {
     take_value(words, get(token));
 }
 
-void SimulationVariables::refresh(const Words& words, Source& source) const {
-    const auto token = words.signed_word(layout::variable::token);
-    if (token == 0) return;
-    if (token != source.token) {
-        source.slot = slot_of(token);
-        source.token = token;
-    }
-    take_value(words, values_[source.slot]);
-}
-
 }  // namespace host

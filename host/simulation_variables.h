@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
 #include "host/abi.h"
+#include "host/layout.h"
 #include "host/words.h"
 
 namespace host {
@@ -38,9 +40,24 @@ public:
     // token's value and the old value moves to the previous-value words.
     // A variable with token 0 is left alone.
     void refresh(Address variable) const;
-    // The same for a variable inside a record the host checked, remembering
-    // the token's slot in `source` for the next time.
-    void refresh(const Words& variable, Source& source) const;
+    // The same for a variable inside a record the host checked at load
+    // (readable and writable for its whole length), read and written
+    // directly, remembering the token's slot in `source` for the next time.
+    void refresh_checked(Address variable, Source& source) const {
+        std::int32_t token;
+        std::memcpy(&token, pointer_to<const void>(variable + 4 * layout::variable::token), sizeof token);
+        if (token == 0) return;
+        if (token != source.token) {
+            source.slot = slot_of(token);
+            source.token = token;
+        }
+        // value, then the previous value: the old value moves there.
+        static_assert(layout::variable::previous_value == layout::variable::value + 2);
+        double values[2];
+        values[0] = values_[source.slot];
+        std::memcpy(&values[1], pointer_to<const void>(variable + 4 * layout::variable::value), sizeof(double));
+        std::memcpy(pointer_to<void>(variable + 4 * layout::variable::value), values, sizeof values);
+    }
 
 private:
     // A token's slot, made for it (reading 0) when it has none: a source may

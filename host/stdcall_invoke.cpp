@@ -4,34 +4,12 @@
 #include <cstring>
 #include <vector>
 
-namespace host {
-namespace {
-
-// Laid out for the thunk below; offsets are fixed.
-struct InvokeBlock {
-    const void* function;   // 0
-    const Word* arguments;  // 4
-    Word count;             // 8
-    Word eax;               // 12
-    Word edx;               // 16
-    Word popped;            // 20
-    Word returns_double;    // 24
-    double value;           // 28
-    Word saved_esp;         // 36: the thunk's stack pointer at entry (its return address)
-    Word saved_ebx;         // 40
-    Word saved_esi;         // 44
-    Word saved_edi;         // 48
-    Word saved_ebp;         // 52
-    Word self;              // 56: the block's own address, to know it again
-    Word clobbered;         // 60: callee-saved registers the callee changed
-    Word arguments_esp;     // 64: the stack pointer at the call
-} __attribute__((packed));
+namespace host::stdcall_detail {
 
 static_assert(offsetof(InvokeBlock, value) == 28 && offsetof(InvokeBlock, saved_esp) == 36 &&
               offsetof(InvokeBlock, self) == 56 && offsetof(InvokeBlock, arguments_esp) == 64);
 
-}  // namespace
-}  // namespace host
+}  // namespace host::stdcall_detail
 
 // host_invoke_thunk(InvokeBlock*), cdecl. The host's ebx, esi, edi, ebp and
 // stack pointer are kept in the block, not in registers or on the stack the
@@ -134,28 +112,11 @@ host_invoke_thunk_lost:
     ud2
 )");
 
-extern "C" void host_invoke_thunk(void* block) asm("host_invoke_thunk");
 extern "C" const char host_invoke_thunk_lost[] asm("host_invoke_thunk_lost");
 
 namespace host {
 
 void push_double(double value, Word words[2]) { std::memcpy(words, &value, sizeof value); }
-
-CallOutcome invoke_stdcall(const void* function, std::span<const Word> arguments, Returns returns) {
-    InvokeBlock block{};
-    block.function = function;
-    block.arguments = arguments.data();
-    block.count = static_cast<Word>(arguments.size());
-    block.returns_double = returns == Returns::double_value ? 1 : 0;
-    host_invoke_thunk(&block);
-    CallOutcome outcome;
-    outcome.eax = block.eax;
-    outcome.edx = block.edx;
-    outcome.value = block.value;
-    outcome.popped_bytes = static_cast<int>(block.popped);
-    outcome.clobbered_registers = block.clobbered;
-    return outcome;
-}
 
 bool is_lost_registers_instruction(std::uintptr_t instruction) {
     return instruction == reinterpret_cast<std::uintptr_t>(host_invoke_thunk_lost);

@@ -28,7 +28,51 @@ struct CallOutcome {
     Word clobbered_registers = 0;
 };
 
-CallOutcome invoke_stdcall(const void* function, std::span<const Word> arguments, Returns returns);
+namespace stdcall_detail {
+
+// What the thunk (stdcall_invoke.cpp) reads and writes; offsets are fixed.
+struct InvokeBlock {
+    const void* function;   // 0
+    const Word* arguments;  // 4
+    Word count;             // 8
+    Word eax;               // 12
+    Word edx;               // 16
+    Word popped;            // 20
+    Word returns_double;    // 24
+    double value;           // 28
+    Word saved_esp;         // 36: the thunk's stack pointer at entry (its return address)
+    Word saved_ebx;         // 40
+    Word saved_esi;         // 44
+    Word saved_edi;         // 48
+    Word saved_ebp;         // 52
+    Word self;              // 56: the block's own address, to know it again
+    Word clobbered;         // 60: callee-saved registers the callee changed
+    Word arguments_esp;     // 64: the stack pointer at the call
+} __attribute__((packed));
+
+extern "C" void host_invoke_thunk(InvokeBlock* block) asm("host_invoke_thunk");
+
+}  // namespace stdcall_detail
+
+// Inline: every module call makes one.
+inline CallOutcome invoke_stdcall(const void* function, std::span<const Word> arguments, Returns returns) {
+    // The thunk writes every word after returns_double but `value`, which it
+    // writes only for a double: the block is not cleared at each call.
+    stdcall_detail::InvokeBlock block;
+    block.function = function;
+    block.arguments = arguments.data();
+    block.count = static_cast<Word>(arguments.size());
+    block.returns_double = returns == Returns::double_value ? 1 : 0;
+    block.value = 0.0;
+    stdcall_detail::host_invoke_thunk(&block);
+    CallOutcome outcome;
+    outcome.eax = block.eax;
+    outcome.edx = block.edx;
+    outcome.value = block.value;
+    outcome.popped_bytes = static_cast<int>(block.popped);
+    outcome.clobbered_registers = block.clobbered;
+    return outcome;
+}
 
 // Words of a double passed by value, low word first.
 void push_double(double value, Word words[2]);

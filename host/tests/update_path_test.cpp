@@ -34,7 +34,6 @@ TEST(CallName, PutsItsPiecesTogetherAsTheReportNamesTheCall) {
 struct Variable {
     Word words[layout::variable::words] = {};
     Address address() { return address_of(words); }
-    Words record() { return Words::checked(address(), layout::variable::words); }
     void set_token(std::int32_t token) { Words(address()).set_word(layout::variable::token, static_cast<Word>(token)); }
     double value() { return Words(address()).double_at(layout::variable::value); }
     double previous() { return Words(address()).double_at(layout::variable::previous_value); }
@@ -45,19 +44,19 @@ TEST(SimulationVariables, ASourceFollowsItsTokenAndValuesSetAfterItWasResolved) 
     Variable variable;
     SimulationVariables::Source source;
     variable.set_token(7);
-    variables.refresh(variable.record(), source);  // 7 is not set yet: reads 0
+    variables.refresh_checked(variable.address(), source);  // 7 is not set yet: reads 0
     EXPECT_EQ(variable.value(), 0.0);
     variables.set(7, 2.5);
-    variables.refresh(variable.record(), source);
+    variables.refresh_checked(variable.address(), source);
     EXPECT_EQ(variable.value(), 2.5);
     EXPECT_EQ(variable.previous(), 0.0);
     variables.set(9, -4.0);
     variable.set_token(9);  // the module names another token: found anew
-    variables.refresh(variable.record(), source);
+    variables.refresh_checked(variable.address(), source);
     EXPECT_EQ(variable.value(), -4.0);
     EXPECT_EQ(variable.previous(), 2.5);
     variable.set_token(0);  // token 0 is left alone
-    variables.refresh(variable.record(), source);
+    variables.refresh_checked(variable.address(), source);
     EXPECT_EQ(variable.value(), -4.0);
     // A token only looked up is not set.
     EXPECT_EQ(variables.all().size(), 2u);
