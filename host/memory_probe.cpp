@@ -1,5 +1,6 @@
 #include "host/memory_probe.h"
 
+#include "host/call_guard.h"
 #include "host/fault_trap.h"
 #include "host/hex_text.h"
 #include "host/host_error.h"
@@ -37,7 +38,10 @@ namespace host {
 
 bool probe_copy(void* to, const void* from, std::size_t bytes, std::uintptr_t* failed_at) {
     if (bytes == 0) return true;
-    ensure_fault_trap();
+    // The trap must be ready on this thread before a probe can fault; once
+    // it is, the thread's flag says so without a call.
+    if (!call_guard_detail::thread_ready) [[unlikely]]
+        call_guard_detail::ready_thread();
     const std::uint64_t result = host_probe_copy(to, from, bytes);
     if ((result & 0xFFFFFFFFu) == 0) return true;
     if (failed_at != nullptr) *failed_at = static_cast<std::uintptr_t>(result >> 32);
