@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,13 +28,16 @@ namespace {
 int stop_pipe[2] = {-1, -1};  // written by the signal handler
 
 void usage(std::ostream& out) {
-    out << "usage: panel-host serve [--port N] [--module-path DIR]... [--rate N] [--host-only-test-hooks]\n"
+    out << "usage: panel-host serve [--port N] [--module-path DIR]... [--rate N] [--call-limit SECONDS]\n"
+           "                        [--host-only-test-hooks]\n"
            "Serves the live gauge bench on http://127.0.0.1:PORT/: the three gauges drawn as the\n"
            "simulator shows them, their buttons, tooltips and sounds, the simulation variables,\n"
            "the scenarios and the radio's devices. Ctrl-C ends it.\n"
            "  --port N            the port (default 0: a free one, printed when listening)\n"
            "  -m, --module-path DIR  where the gauge modules are (repeatable; default the build's)\n"
            "  -r, --rate N        panel updates a second (default 18)\n"
+           "  --call-limit SECONDS  the longest a module call may run (default 10; 0: no limit);\n"
+           "                      the wait for a person's answer to a modal window is not counted\n"
            "  --host-only-test-hooks  for browser tests: a modal window with no page connected is\n"
            "                      cancelled after 2 s instead of 60 s\n";
 }
@@ -118,6 +122,13 @@ int serve_command(int argc, char** argv) {
                 module_path.push_back(value());
             } else if (argument == "-r" || argument == "--rate") {
                 rate = static_cast<unsigned>(whole(value(), 1, 1000, "--rate"));
+            } else if (argument == "--call-limit") {
+                const std::string limit = value();
+                char* end = nullptr;
+                const double seconds = std::strtod(limit.c_str(), &end);
+                if (end == limit.c_str() || *end != '\0' || !(seconds >= 0 && seconds <= 86400))
+                    throw HostError("--call-limit takes seconds from 0 (no limit) to 86400");
+                CallWatchdog::instance().set_limit(seconds);
             } else if (argument == "--host-only-test-hooks") {
                 test_hooks = true;
             } else {

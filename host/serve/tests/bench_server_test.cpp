@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -329,6 +330,18 @@ TEST_F(BenchServerTest, EndsWithStatusZeroOnSigterm) {
     ServeProcess other;
     ASSERT_GT(other.port(), 0);
     EXPECT_EQ(other.stop(), 0);
+}
+
+// Bad options end the command with status 2 and a sentence, before it serves.
+TEST(ServeCommandLineTest, RefusesBadOptions) {
+    const char* cases[] = {"--call-limit x", "--call-limit -1", "--call-limit 90000", "--rate 0", "--port 70000",
+                           "--no-such-option"};
+    for (const char* options : cases) {
+        const std::string command = std::string(PANEL_HOST) + " serve " + options + " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << options;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << options;
+    }
 }
 
 // A stop that comes before the server's loop has begun (a SIGTERM just after
