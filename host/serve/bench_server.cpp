@@ -161,7 +161,10 @@ void BenchServer::routes() {
 
     server.Get("/api/events", [this](const httplib::Request& request, httplib::Response& response) {
         std::shared_ptr<Subscription> subscription = events_.subscribe();
-        if (!subscription) return refuse(request, response, 429, "too many pages are connected to the event stream");
+        if (!subscription) {
+            if (events_.closed()) return refuse(request, response, 503, "the bench is shutting down");
+            return refuse(request, response, 429, "too many pages are connected to the event stream");
+        }
         response.set_header("Cache-Control", "no-store");
         response.set_chunked_content_provider(
             "text/event-stream",

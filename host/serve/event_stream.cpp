@@ -86,6 +86,11 @@ void EventStream::publish(const StreamEvent& event) {
     for (const auto& subscription : subscriptions_) subscription->push(event);
 }
 
+bool EventStream::closed() const {
+    std::lock_guard lock(mutex_);
+    return closed_;
+}
+
 void EventStream::close_all() {
     std::lock_guard lock(mutex_);
     closed_ = true;

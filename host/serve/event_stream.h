@@ -63,8 +63,9 @@ public:
     std::size_t subscribers() const;
 
     void publish(const StreamEvent& event);
-    // Ends every subscription (at shutdown).
+    // Ends every subscription (at shutdown); no page subscribes after it.
     void close_all();
+    bool closed() const;
 
 private:
     const std::size_t queue_capacity_;

@@ -373,6 +373,19 @@ TEST(NumberTextTest, WritesNumbersAsAPersonDoes) {
 
 // A page that does not read keeps one frame a gauge, the newest, and every
 // other event, up to its queue's size.
+// At shutdown every page's stream ends and no page can subscribe again: the
+// server then answers 503, not "too many pages".
+TEST(EventStreamTest, AfterCloseAllNoPageSubscribes) {
+    EventStream events;
+    std::shared_ptr<Subscription> page = events.subscribe();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(events.closed());
+    events.close_all();
+    EXPECT_TRUE(events.closed());
+    EXPECT_TRUE(page->closed());
+    EXPECT_EQ(events.subscribe(), nullptr);
+}
+
 TEST(EventStreamTest, ASlowPageKeepsTheNewestFrameOfEachGaugeAndDropsBeyondItsQueue) {
     EventStream events(4);
     std::shared_ptr<Subscription> page = events.subscribe();
