@@ -11,6 +11,7 @@
 #include "host/render/gauge_renderer.h"
 #include "host/serve/json.h"
 #include "host/serve/radio_devices.h"
+#include "platform/sim/ansi_text.h"
 
 namespace host::serve {
 namespace {
@@ -362,7 +363,8 @@ HoverAnswer PanelEngine::hover(const std::string& gauge, std::int32_t x, std::in
     Live* live = find(gauge);
     if (!live) return answer;
     guarded(*live, "tooltip", [&] {
-        answer.tooltip = live->panel->tooltip(x, y);
+        // The gauge's text is in the ANSI code page; the page reads UTF-8.
+        if (std::optional<std::string> text = live->panel->tooltip(x, y)) answer.tooltip = winsim::ansi_to_utf8(*text);
         if (std::optional<MouseRecord> record = live->panel->rectangle_at(x, y)) answer.cursor = cursor_name(record->cursor);
     });
     return answer;

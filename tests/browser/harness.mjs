@@ -243,9 +243,8 @@ export async function waitForPictureChange(page, gauge, rect, before, message, {
 
 // A folder holding tone.wav: 0.5 s of a 440 Hz tone, 16-bit PCM mono at
 // 22050 samples a second. remove() deletes the folder.
-export async function makeWavFixture() {
+export async function makeWavFixture(name = 'tone.wav') {
   const folder = await mkdtemp(path.join(tmpdir(), 'bench-wav-'));
-  const name = 'tone.wav';
   await writeFile(path.join(folder, name), toneWav({ seconds: 0.5, rate: 22050, frequency: 440 }));
   return { folder, name, file: path.join(folder, name), remove: () => rm(folder, { recursive: true, force: true }) };
 }

@@ -99,7 +99,9 @@ test('holding volume up turns the volume pointer', async (t) => {
 });
 
 test('a WAV assigned to an FM preset through the file chooser plays', async (t) => {
-  const fixture = await makeWavFixture();
+  // A name outside ASCII: the radio keeps it in the ANSI code page, the page
+  // shows it in UTF-8.
+  const fixture = await makeWavFixture('tonalité.wav');
   t.after(() => fixture.remove());
   const { page } = await openBench(t);
   await gaugeMouse(page, 'radio', ...fmMode);
@@ -131,6 +133,12 @@ test('a WAV assigned to an FM preset through the file chooser plays', async (t) 
   await waitUntil(() => audio.first().evaluate((element) => !element.paused && element.currentTime > 0),
                   { message: 'the file sound plays (not paused, its time advancing)', timeoutMs: 8000 });
   assert.equal(await audio.first().getAttribute('data-gauge'), 'radio');
+  // The preset's tooltip names the file.
+  const presetPoint = await gaugePoint(page, 'radio', ...preset(1));
+  await page.mouse.move(presetPoint.x, presetPoint.y);
+  await waitUntil(async () => ((await page.locator('#tooltip').textContent()) ?? '').includes(fixture.name),
+                  { message: async () => `#tooltip names ${fixture.name}; it reads ` +
+                                         JSON.stringify(await page.locator('#tooltip').textContent()) });
 });
 
 // With no mixer the radio, installed again as when the panel is reloaded,
