@@ -12,8 +12,8 @@ struct ButtonName {
     const char* name;
     int id;
 };
-constexpr ButtonName button_names[] = {{"ok", 1},     {"cancel", 2}, {"abort", 3}, {"retry", 4},
-                                       {"ignore", 5}, {"yes", 6},    {"no", 7}};
+constexpr ButtonName button_names[] = {{"ok", 1},  {"cancel", 2}, {"abort", 3},     {"retry", 4},
+                                       {"ignore", 5}, {"yes", 6},  {"no", 7},    {"try-again", 10}, {"continue", 11}};
 
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace {
 int parse_button(const std::string& word, unsigned line) {
     if (const int id = message_box_button_id(word); id != 0) return id;
     return static_cast<int>(
-        parse_integer(word, line, "the button (ok, cancel, abort, retry, ignore, yes, no or an id)", 1, 0xFFFF));
+        parse_integer(word, line, "the button (ok, cancel, abort, retry, ignore, yes, no, try-again, continue or an id)", 1, 0xFFFF));
 }
 
 std::string describe(const ModalRecord& record) {
@@ -66,7 +66,7 @@ void add_modal_commands(CommandTable& table) {
                .name = "answer message-box",
                .usage = "BUTTON",
                .help = "queue the button the next message box is answered with: ok cancel abort\n"
-                       "retry ignore yes no, or an id",
+                       "retry ignore yes no try-again continue, or an id",
                .least = 1,
                .most = 1,
                .run =

@@ -8,18 +8,6 @@
 
 namespace host::serve {
 
-std::vector<int> message_box_buttons(std::uint32_t style) {
-    switch (style & 0xF) {
-    case 0: return {1};
-    case 1: return {1, 2};
-    case 2: return {3, 4, 5};
-    case 3: return {6, 7, 2};
-    case 4: return {6, 7};
-    case 5: return {4, 2};
-    default: return {};
-    }
-}
-
 const char* button_name(int id) {
     const char* name = message_box_button_name(id);
     return name != nullptr ? name : "?";
@@ -53,7 +41,7 @@ std::optional<winsim::ModalAnswer> ModalBridge::respond(const winsim::ModalShown
     std::string data;
     if (shown.kind == winsim::ModalKind::message_box) {
         std::string buttons;
-        for (int id : message_box_buttons(shown.style))
+        for (int id : winsim::message_box_button_ids(shown.style))
             buttons += std::string(buttons.empty() ? "" : ",") + json_text(button_name(id));
         data = "{\"gauge\":\"radio\",\"kind\":\"message\",\"caption\":" + json_text(shown.caption) +
                ",\"text\":" + json_text(shown.text) + ",\"buttons\":[" + buttons + "]}";
@@ -101,7 +89,7 @@ std::optional<winsim::ModalAnswer> ModalBridge::respond(const winsim::ModalShown
     } else {
         // Cancelled: the dialog's cancel, the box's cancel button if it has one, else its first.
         answer.kind = shown.kind;
-        const std::vector<int> buttons = message_box_buttons(shown.style);
+        const std::vector<int> buttons = winsim::message_box_button_ids(shown.style);
         answer.button = std::find(buttons.begin(), buttons.end(), 2) != buttons.end() || buttons.empty() ? 2 : buttons[0];
         if (why.empty()) why = "the server is stopping";
     }
@@ -124,7 +112,7 @@ bool ModalBridge::answer_button(const std::string& button, std::string& error) {
         return false;
     }
     const int id = message_box_button_id(button);
-    const std::vector<int> buttons = message_box_buttons(open_->style);
+    const std::vector<int> buttons = winsim::message_box_button_ids(open_->style);
     if (id == 0 || std::find(buttons.begin(), buttons.end(), id) == buttons.end()) {
         error = "the message box has no button \"" + button + "\"";
         return false;
@@ -157,7 +145,7 @@ bool ModalBridge::cancel(std::string& error) {
     }
     winsim::ModalAnswer answer{open_->kind, 2, std::nullopt};
     if (open_->kind == winsim::ModalKind::message_box) {
-        const std::vector<int> buttons = message_box_buttons(open_->style);
+        const std::vector<int> buttons = winsim::message_box_button_ids(open_->style);
         if (std::find(buttons.begin(), buttons.end(), 2) == buttons.end() && !buttons.empty()) answer.button = buttons[0];
     }
     answer_ = answer;

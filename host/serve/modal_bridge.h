@@ -60,8 +60,6 @@ private:
     bool shut_ = false;
 };
 
-// The button ids of a message box style (its low four bits), in order.
-std::vector<int> message_box_buttons(std::uint32_t style);
 // The name of a button id ("ok" ... "no"), "?" for another id.
 const char* button_name(int id);
 

@@ -79,6 +79,10 @@ struct ModalShown {
     std::uintptr_t owner = 0;  // the owner window handle the module passed
 };
 
+// The ids of the buttons a message box of `style` has (its low four bits), in
+// order; empty for a style the machine does not know.
+std::vector<int> message_box_button_ids(std::uint32_t style);
+
 // The window GetActiveWindow gives: the simulator's panel window, which
 // exists only as this handle. IsWindow accepts it; messages to it are taken
 // and dropped; it cannot be destroyed.

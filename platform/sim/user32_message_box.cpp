@@ -1,6 +1,7 @@
 // Message boxes: each takes the next answer on the machine's modal queue,
 // which must be a button the box has.
 #include <string>
+#include <vector>
 
 #include "platform/sim/ansi_text.h"
 #include "platform/sim/call.h"
@@ -39,6 +40,15 @@ bool has_button(const Buttons& buttons, int id) {
 }
 
 }  // namespace
+
+std::vector<int> message_box_button_ids(std::uint32_t style) {
+    std::vector<int> ids;
+    if (const Buttons* buttons = buttons_of(style))
+        for (int id : buttons->ids)
+            if (id != 0) ids.push_back(id);
+    return ids;
+}
+
 }  // namespace winsim
 
 namespace arg = winsim::arg;
