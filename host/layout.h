@@ -75,6 +75,11 @@ constexpr unsigned type = 0, x = 1, y = 2, width = 3, height = 4, cursor = 5, he
                    arguments = 10;
 constexpr unsigned words = 11;
 constexpr Word end_of_list = 0, parent = 1, child = 2, end_of_parent = 3, tooltip = 4;
+
+// Event flags of a click, as the panel sends them to a handler. A held left
+// button sends left_button once, then repeat after each update until it is
+// released.
+constexpr Word right_button = 0x80000000, left_button = 0x20000000, repeat = 0x00200000;
 }  // namespace mouse
 
 namespace tooltip_argument {

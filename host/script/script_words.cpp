@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "host/layout.h"
+
 namespace host::script {
 
 std::vector<std::string> split_words(const std::string& text, unsigned number) {
@@ -87,9 +89,9 @@ std::int32_t parse_token(const std::string& word, unsigned line) {
 }
 
 Word parse_event_flags(const std::string& word, unsigned line) {
-    if (word == "left") return 0x20000000;
-    if (word == "right") return 0x80000000;
-    if (word == "repeat") return 0x00200000;
+    if (word == "left") return layout::mouse::left_button;
+    if (word == "right") return layout::mouse::right_button;
+    if (word == "repeat") return layout::mouse::repeat;
     return static_cast<Word>(parse_integer(word, line, "mouse event flags (left, right, repeat or a number)", 1,
                                            0xFFFFFFFFLL));
 }

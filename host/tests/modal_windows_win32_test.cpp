@@ -54,7 +54,7 @@ ModalRecord only_record(ModalWindows& modal, const std::string& what) {
 }
 
 using Handler = Word(HOST_STDCALL*)(void*, Word);
-constexpr Word left_click = 0x20000000;
+constexpr Word left_click = layout::mouse::left_button;
 
 // The mouse handlers of the probe's child rectangles, in list order.
 std::vector<Handler> mouse_handlers(HMODULE module) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/layout.h"
 #include "host/render/tests/wind_gauge_fixture.h"
 
 namespace host::render::testing {
@@ -290,7 +291,7 @@ TEST(NavigatorPointer, PointsAtTheTarget) {
         SCOPED_TRACE(c.target);
         Panel panel(GAUGE_MODULE_DIR "/wayfix.so");
         panel.set_variable(0x56, c.heading);
-        for (const Point& click : c.clicks) ASSERT_TRUE(panel.click(click.x, click.y, 0x20000000).handled);
+        for (const Point& click : c.clicks) ASSERT_TRUE(panel.click(click.x, click.y, layout::mouse::left_button).handled);
         panel.update();
         ASSERT_TRUE(panel.take_faults().empty());
         ASSERT_DOUBLE_EQ(*panel.state().elements[1].sprite_rotation, c.rotation);
