@@ -241,23 +241,31 @@ void Panel::update() {
     // Between updates the panel thread delivers what its windows were sent;
     // module window procedures may call host services meanwhile.
     if (module_fault_) return;
-    // Made once: the watchdog and the guard keep its address for the call.
-    static const CallName message_loop("a window procedure called from the message loop");
-    ActiveHandler active(*this);
-    WatchedCall watched(message_loop);
-    ProcessorFault processor_fault;
-    switch (run_guarded(message_loop, [] { pump_messages(); }, &processor_fault)) {
-        case CallEnd::returned: break;
-        case CallEnd::faulted:
-            module_faulted(message_loop.text() + " faulted: " + describe(processor_fault));
-            break;
-        case CallEnd::left:
-            if (!module_fault_) fault(message_loop.text() + " was abandoned");
-            break;
+    {
+        // Made once: the watchdog and the guard keep its address for the call.
+        static const CallName message_loop("a window procedure called from the message loop");
+        ActiveHandler active(*this);
+        WatchedCall watched(message_loop);
+        ProcessorFault processor_fault;
+        switch (run_guarded(message_loop, [] { pump_messages(); }, &processor_fault)) {
+            case CallEnd::returned: break;
+            case CallEnd::faulted:
+                module_faulted(message_loop.text() + " faulted: " + describe(processor_fault));
+                break;
+            case CallEnd::left:
+                if (!module_fault_) fault(message_loop.text() + " was abandoned");
+                break;
+        }
+    }
+    // A held left button repeats after each update, as the panel sends it.
+    if (held_ && !module_fault_ && mouse_.registered()) {
+        held_->last = mouse_.click(held_->x, held_->y, layout::mouse::repeat);
+        ++held_->repeats;
     }
 }
 
 void Panel::stop() {
+    held_.reset();
     if (!started_) return;
     // A module that faulted is not called again, not even to end.
     if (!module_fault_) {
@@ -274,6 +282,13 @@ ClickResult Panel::click(std::int32_t x, std::int32_t y, Word event_flags) {
     if (!started_) start();
     if (!mouse_.registered()) return {};
     return mouse_.click(x, y, event_flags);
+}
+
+ClickResult Panel::press(std::int32_t x, std::int32_t y, bool right) {
+    held_.reset();
+    const ClickResult result = click(x, y, right ? layout::mouse::right_button : layout::mouse::left_button);
+    if (!right && !module_fault_) held_ = HeldButton{x, y, 0, result};
+    return result;
 }
 
 std::optional<std::string> Panel::tooltip(std::int32_t x, std::int32_t y) {

@@ -59,7 +59,21 @@ public:
     void set_variable(std::int32_t token, double value) { variables_.set(token, value); }
     const SimulationVariables& variables() const { return variables_; }
 
+    // One mouse event at a gauge point, as the panel sends it: no button
+    // stays down.
     ClickResult click(std::int32_t x, std::int32_t y, Word event_flags);
+    // A button pressed at a point. The right button clicks once. The left
+    // button clicks and stays down: after each update the panel sends it a
+    // repeat click at the same point, until release() or stop().
+    ClickResult press(std::int32_t x, std::int32_t y, bool right = false);
+    void release() { held_.reset(); }
+    // The left button held down, while it is.
+    struct HeldButton {
+        std::int32_t x = 0, y = 0;
+        unsigned repeats = 0;  // repeat clicks sent since the press
+        ClickResult last;      // what the press, then the last repeat, did
+    };
+    const std::optional<HeldButton>& held() const { return held_; }
     std::optional<std::string> tooltip(std::int32_t x, std::int32_t y);
     // The innermost mouse rectangle at a point, while the list is installed.
     std::optional<MouseRecord> rectangle_at(std::int32_t x, std::int32_t y);
@@ -136,6 +150,7 @@ private:
     SimulationVariables variables_;
     ElementEngine elements_;
     MouseInput mouse_;
+    std::optional<HeldButton> held_;
     std::array<Word, ServiceTable::slot_count> service_results_{};
     std::deque<ServiceCall> service_log_;
     std::vector<KeyEvent> key_events_;

@@ -48,6 +48,10 @@ struct Command {
     // Served only by the simulated machine of the Linux build: in the Windows
     // build a script that uses it is skipped, not run.
     bool linux_only = false;
+    // Why the command is passed over when a script plays on a live stage
+    // (the bench), which keeps what it names for itself; empty: it runs there
+    // as anywhere.
+    std::string not_live;
     std::function<void(Invocation&)> run;
 };
 

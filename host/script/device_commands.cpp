@@ -63,6 +63,13 @@ void cd_door(Invocation& at) {
     machine().set_cd_door(at.arg(0) == "open");
 }
 
+// Taking a disc out of a drive that is not there is a mistake of the
+// script (or of the page's control), not a thing that happens quietly.
+void cd_eject(Invocation& at) {
+    if (!machine().cd_drive().installed) throw at.error("cd-eject: the machine has no CD drive (cd-drive empty)");
+    machine().eject_cd();
+}
+
 void cd_show(Invocation& at) {
     const winsim::CdDriveState drive = machine().cd_drive();
     if (!drive.installed) {
@@ -294,8 +301,8 @@ void add_device_commands(CommandTable& table) {
          .most = 1,
          .run = SIMULATED(cd_door)});
     add({.name = "cd-eject",
-         .help = "the CD drive's door opens and the disc is taken out",
-         .run = SIMULATED([](Invocation&) { machine().eject_cd(); })});
+         .help = "the CD drive's door opens and the disc is taken out (an error with no drive)",
+         .run = SIMULATED(cd_eject)});
     add({.name = "cd",
          .help = "print the CD drive's state: mode, door, track, position, disc, MCI devices open",
          .run = SIMULATED(cd_show)});

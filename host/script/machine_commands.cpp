@@ -389,12 +389,18 @@ void add_machine_commands(CommandTable& table) {
     table.add_script_hooks([](ScriptRunner&) { machine().reset(); },
                            [](ScriptRunner&) {
                                machine().reset();
-                               for (const auto& folder : temporary_folders()) {
-                                   std::error_code error;
-                                   std::filesystem::remove_all(folder, error);
-                               }
-                               temporary_folders().clear();
+                               remove_temporary_folders();
                            });
+#endif
+}
+
+void remove_temporary_folders() {
+#if !defined(_WIN32)
+    for (const auto& folder : temporary_folders()) {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+    temporary_folders().clear();
 #endif
 }
 

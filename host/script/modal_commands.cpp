@@ -25,7 +25,7 @@ std::string describe(const ModalRecord& record) {
 
 void expect_modal(Invocation& at) {
     const unsigned n = at.number();
-    const std::vector<ModalRecord> shown = at.script.modal().shown();
+    const std::vector<ModalRecord> shown = at.script.modals_shown();
     const auto index = parse_integer(at.arg(0), n, "the window number", 1, 1000000);
     const std::string& field = at.arg(1);
     const std::string& expected = at.arg(2);
@@ -91,7 +91,7 @@ void add_modal_commands(CommandTable& table) {
                .help = "print every modal window opened so far and the answers still queued",
                .run =
                    [](Invocation& at) {
-                       const std::vector<ModalRecord> shown = at.script.modal().shown();
+                       const std::vector<ModalRecord> shown = at.script.modals_shown();
                        for (std::size_t k = 0; k < shown.size(); ++k)
                            at.script.out() << "modal " << k + 1 << ": " << describe(shown[k]) << "\n";
                        at.script.out() << shown.size() << " modal windows opened, " << at.script.modal().queued()
@@ -106,7 +106,7 @@ void add_modal_commands(CommandTable& table) {
                .run =
                    [](Invocation& at) {
                        const auto count = parse_integer(at.arg(0), at.number(), "the count", 0, 1000000);
-                       const std::size_t shown = at.script.modal().shown().size();
+                       const std::size_t shown = at.script.modals_shown().size();
                        at.script.check(at, shown == static_cast<std::size_t>(count),
                                        std::to_string(shown) + " modal windows opened, expected " + at.arg(0));
                    }});

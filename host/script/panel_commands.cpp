@@ -4,15 +4,12 @@
 #include <ostream>
 
 #include "host/gauge_state.h"
+#include "host/layout.h"
 #include "host/script/command_table.h"
 #include "host/script/script_runner.h"
 
 namespace host::script {
 namespace {
-
-// A held button repeats once an update, from the update after the press.
-constexpr Word left_click = 0x20000000;
-constexpr Word repeat_click = 0x00200000;
 
 void print_click(ScriptRunner& script, const std::string& x, const std::string& y, long long times,
                  const char* verb = "click") {
@@ -48,6 +45,7 @@ void add_panel_commands(CommandTable& table) {
                .help = "updates per simulated second (default 18) for the gauges loaded after it",
                .least = 1,
                .most = 1,
+               .not_live = "the bench's gauges keep the bench's rate (panel-host serve --rate)",
                .run =
                    [](Invocation& at) {
                        at.script.options().updates_per_second =
@@ -129,7 +127,7 @@ void add_panel_commands(CommandTable& table) {
                    [](Invocation& at) {
                        const unsigned n = at.number();
                        std::size_t next = 2;
-                       Word flags = left_click;
+                       Word flags = layout::mouse::left_button;
                        if (at.args.size() > next && at.arg(next) != "times") flags = parse_event_flags(at.arg(next++), n);
                        long long times = 1;
                        if (at.args.size() > next) {
@@ -163,15 +161,15 @@ void add_panel_commands(CommandTable& table) {
                        Panel& panel = at.script.require_panel(at);
                        LastClick& last = at.script.last_click();
                        last.done = true;
-                       last.result = panel.click(x, y, left_click);
+                       last.result = panel.press(x, y);
                        at.script.collect_faults(n);
-                       long long repeats = 0;
-                       if (!at.script.fault_pending()) {
-                           at.script.run_updates(updates_for(seconds, panel), n, [&] {
-                               last.result = panel.click(x, y, repeat_click);
-                               ++repeats;
-                           });
+                       if (!at.script.fault_pending()) at.script.run_updates(updates_for(seconds, panel), n);
+                       unsigned repeats = 0;
+                       if (const std::optional<Panel::HeldButton>& held = panel.held()) {
+                           repeats = held->repeats;
+                           last.result = held->last;
                        }
+                       panel.release();
                        std::ostream& out = at.script.out();
                        out << "hold (" << at.arg(0) << ", " << at.arg(1) << ") " << at.arg(2) << ": " << repeats
                            << " repeats";

@@ -1,5 +1,6 @@
 #include "host/script/script_runner.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <ostream>
@@ -74,7 +75,13 @@ ScriptRunner::ScriptRunner(std::ostream& out, std::ostream& errors, ScriptOption
       modal_(make_modal_windows()) {}
 
 ScriptRunner::~ScriptRunner() {
-    if (panel_ && options_.on_panel_end) options_.on_panel_end(*panel_);
+    if (owned_panel_ && options_.on_panel_end) options_.on_panel_end(*owned_panel_);
+}
+
+std::vector<ModalRecord> ScriptRunner::modals_shown() const {
+    std::vector<ModalRecord> shown = modal_->shown();
+    shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(std::min(modals_before_, shown.size())));
+    return shown;
 }
 
 std::vector<ScriptRunner::Step> ScriptRunner::parse(const std::string& text) {
@@ -217,14 +224,22 @@ ScriptOutcome ScriptRunner::run(const std::string& text, const std::string& file
     if (script_folder_.empty() && !file_name.empty() && file_name[0] != '-' && file_name[0] != '<') script_folder_ = ".";
     script_folder_windows_ = windows_folder(script_folder_);
     outcome_ = {};
-    modal_->reset();
+    // On a live stage the machine and its gauges are the stage's: they go on
+    // as they are, and the windows the script checks are those it opens.
+    if (live()) {
+        modals_before_ = modal_->shown().size();
+        panel_ = options_.stage->bound_panel();
+    } else {
+        modals_before_ = 0;
+        modal_->reset();
+    }
     unsigned last_line = 0;
     auto location = [&](unsigned line, unsigned row) {
         if (line == 0) return file_name_;
         return file_name_ + ":" + std::to_string(line) + (row != 0 ? " (row " + std::to_string(row) + ")" : "");
     };
     try {
-        commands_.script_started(*this);
+        if (!live()) commands_.script_started(*this);
         const std::vector<Step> steps = parse(text);
         prescan(steps);
         for (const Step& step : steps) {
@@ -246,27 +261,35 @@ ScriptOutcome ScriptRunner::run(const std::string& text, const std::string& file
         if (!options_.keep_gauge) end_panel(last_line);
         if (!pending_faults_.empty())
             throw LineError(pending_faults_line_, "module fault: " + pending_faults_.front(), pending_faults_row_);
+    } catch (const ScriptInterrupted&) {
+        outcome_.interrupted = true;
+        out_ << file_name_ << ": ended at line " << last_line << " before its end\n";
     } catch (const SkipScript& skip) {
         outcome_.skipped = true;
         outcome_.skip_reason = skip.reason;
         out_ << file_name_ << ": skipped: " << skip.reason << "\n";
     } catch (const LineError& error) {
         outcome_.error = true;
+        outcome_.error_text = error.what();
         outcome_.error_message = location(error.line, error.row) + ": " + error.what();
         errors_ << outcome_.error_message << "\n";
     } catch (const std::exception& error) {
         outcome_.error = true;
+        outcome_.error_text = error.what();
         outcome_.error_message = location(last_line, current_row_) + ": " + error.what();
         errors_ << outcome_.error_message << "\n";
     }
     try {
-        if (panel_ && !options_.keep_gauge) {
-            if (options_.on_panel_end) options_.on_panel_end(*panel_);
-            panel_.reset();
+        if (owned_panel_ && !options_.keep_gauge) {
+            if (options_.on_panel_end) options_.on_panel_end(*owned_panel_);
+            owned_panel_.reset();
+            panel_ = nullptr;
         }
-        commands_.script_ended(*this);
+        if (live()) panel_ = nullptr;
+        else commands_.script_ended(*this);
     } catch (const std::exception& error) {
         outcome_.error = true;
+        outcome_.error_text = error.what();
         outcome_.error_message = file_name_ + ": " + error.what();
         errors_ << outcome_.error_message << "\n";
     }
@@ -299,6 +322,10 @@ void ScriptRunner::run_line(const Line& line) {
                         line.row);
     if (!command->run) throw SkipScript{"line " + std::to_string(line.number) + ": `" + command->name +
                                         "` needs the simulated machine of the Linux build"};
+    if (live() && !command->not_live.empty()) {
+        out_ << "line " << line.number << ": " << command->name << " is passed over here: " << command->not_live << "\n";
+        return;
+    }
     Invocation invocation{*this, line, std::span<const std::string>(line.words).subspan(name_words)};
     try {
         command->run(invocation);
@@ -377,11 +404,22 @@ void ScriptRunner::load_panel(const std::string& name, const Invocation& at) {
     // A second load ends the gauge loaded before; a module loaded anew
     // starts from its load values.
     end_panel(at.number());
+    if (live()) {
+        try {
+            panel_ = &options_.stage->load(name);
+        } catch (const HostError& error) {
+            throw at.error(std::string("load: ") + error.what());
+        }
+        modal_->attach(panel_->module().handle());
+        out_ << "loaded gauge \"" << panel_->model().name << "\" afresh on the live bench\n";
+        return;
+    }
     PanelOptions options;
     options.updates_per_second = options_.updates_per_second;
     const std::string path = resolve_module(name, at);
     try {
-        panel_ = std::make_unique<Panel>(path, options);
+        owned_panel_ = std::make_unique<Panel>(path, options);
+        panel_ = owned_panel_.get();
     } catch (const HostError& error) {
         throw at.error(std::string("load: ") + error.what());
     }
@@ -392,19 +430,29 @@ void ScriptRunner::load_panel(const std::string& name, const Invocation& at) {
 
 void ScriptRunner::end_panel(unsigned line) {
     if (!panel_) return;
+    // A live stage's gauge goes on after the script; its own load ends it.
+    if (!owned_panel_) {
+        collect_faults(line);
+        panel_ = nullptr;
+        last_click_ = {};
+        return;
+    }
     if (panel_->started()) {
         panel_->stop();
         collect_faults(line);
     }
     if (options_.on_panel_end) options_.on_panel_end(*panel_);
-    panel_.reset();
+    owned_panel_.reset();
+    panel_ = nullptr;
     last_click_ = {};
 }
 
 void ScriptRunner::run_updates(unsigned count, unsigned line, const std::function<void()>& after_each) {
     Panel& panel = *panel_;
     for (unsigned n = 0; n < count; ++n) {
+        if (options_.stage) options_.stage->pace();
         panel.update();
+        if (options_.stage) options_.stage->shown(panel);
         collect_faults(line);
         if (!pending_faults_.empty()) return;
         if (trace_) print_brief();

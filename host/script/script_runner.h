@@ -25,6 +25,7 @@
 #include "host/modal_windows.h"
 #include "host/panel.h"
 #include "host/script/command_table.h"
+#include "host/script/live_stage.h"
 
 namespace host::script {
 
@@ -41,6 +42,9 @@ struct ScriptOptions {
     // kill does is reported; with this set it stays installed instead, for
     // the caller to look at (panel()), and goes with the runner.
     bool keep_gauge = false;
+    // Play on a live stage: the stage's gauges, paced by its ticks; the
+    // simulated machine is the stage's and is not reset. Not owned.
+    LiveStage* stage = nullptr;
 };
 
 // One check as it was made, for reports such as JUnit XML.
@@ -59,6 +63,8 @@ struct ScriptOutcome {
     std::string error_message;
     bool skipped = false;  // it needs what this build does not have
     std::string skip_reason;
+    bool interrupted = false;  // its live stage ended it before its end
+    std::string error_text;    // error_message without the place it names
     std::vector<CheckRecord> checks;
 };
 
@@ -78,7 +84,7 @@ public:
     // folder is searched for modules first.
     ScriptOutcome run(const std::string& text, const std::string& file_name);
 
-    Panel* panel() { return panel_.get(); }
+    Panel* panel() { return panel_; }
 
     // -- for the commands
     std::ostream& out() { return out_; }
@@ -103,6 +109,9 @@ public:
     LastClick& last_click() { return last_click_; }
     void set_trace(bool on) { trace_ = on; }
     ModalWindows& modal() { return *modal_; }
+    // The modal windows opened since the script began, in order.
+    std::vector<ModalRecord> modals_shown() const;
+    bool live() const { return options_.stage != nullptr; }
 
 private:
     struct Table;
@@ -120,7 +129,9 @@ private:
     ScriptOptions options_;
     const CommandTable& commands_;
     std::unique_ptr<ModalWindows> modal_;
-    std::unique_ptr<Panel> panel_;
+    std::unique_ptr<Panel> owned_panel_;
+    Panel* panel_ = nullptr;  // owned_panel_, or the live stage's gauge
+    std::size_t modals_before_ = 0;  // windows a live stage had shown before the script
     std::string file_name_;
     std::string script_folder_;
     std::string script_folder_windows_;

@@ -348,38 +348,32 @@ void BenchServer::routes() {
         std::optional<JsonValue> body = body_of(request, response);
         if (!body) return;
         const std::string action = text_member(*body, "action").value_or("");
-        std::vector<std::string> words;
+        // The device controls are script lines of the machine's devices.
+        std::string line;
         if (action == "insert") {
             const std::optional<double> tracks = finite_member(*body, "tracks");
             if (!tracks) return refuse(request, response, 400, "tracks must be a finite number");
             if (*tracks != std::floor(*tracks) || *tracks < 1 || *tracks > 99)
                 return refuse(request, response, 400, "a disc holds a whole number of tracks from 1 to 99");
-            words.push_back("cd-disc");
-            for (int k = 0; k < static_cast<int>(*tracks); ++k) words.push_back(std::to_string(cd_track_seconds));
+            line = "cd-disc";
+            for (int k = 0; k < static_cast<int>(*tracks); ++k) line += " " + std::to_string(cd_track_seconds);
         } else if (action == "eject") {
-            words = {"cd-eject"};
+            line = "cd-eject";
         } else if (action == "open-door") {
-            words = {"cd-door", "open"};
+            line = "cd-door open";
         } else if (action == "mixer") {
             const std::string name = text_member(*body, "name").value_or("");
             if (name != "none" && name != "no-cd-line" && name != "no-volume" && name != "volume")
                 return refuse(request, response, 400,
                               "unknown mixer \"" + name + "\" (none, no-cd-line, no-volume or volume)");
-            words = {"mixer", name};
+            line = "mixer " + name;
         } else {
             return refuse(request, response, 400, "action must be \"insert\", \"eject\", \"open-door\" or \"mixer\"");
         }
         if (busy_with_modal(request, response)) return;
-        std::string error;
-        if (!run_on_panel(request, response, [&] {
-                try {
-                    engine_.device(words);
-                } catch (const HostError& problem) {
-                    error = problem.what();
-                }
-            }))
-            return;
-        if (!error.empty()) return refuse(request, response, 409, error);
+        std::optional<std::string> error;
+        if (!run_on_panel(request, response, [&] { error = engine_.command("", line); })) return;
+        if (error) return refuse(request, response, 409, *error);
         engine_.log("radio", "device: " + request.body);
         // The radio looks for the mixer only when it is installed: it is
         // installed again, as when the panel is reloaded, to meet the new

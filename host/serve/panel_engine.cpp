@@ -5,20 +5,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
 
 #include "host/host_error.h"
 #include "host/panel.h"
 #include "host/render/gauge_renderer.h"
 #include "host/serve/json.h"
-#include "host/serve/radio_devices.h"
 #include "platform/sim/ansi_text.h"
 
 namespace host::serve {
 namespace {
-
-constexpr Word left_click = 0x20000000;
-constexpr Word right_click = 0x80000000;
-constexpr Word repeat_click = 0x00200000;
 
 const char* cursor_name(std::int32_t cursor) {
     switch (cursor) {
@@ -72,15 +70,46 @@ std::uint64_t pixels_hash(const render::Image& image) {
     return hash;
 }
 
+// An output stream whose every line goes to the bench's log.
+class LogLines final : public std::streambuf {
+public:
+    explicit LogLines(std::function<void(const std::string&)> line) : line_(std::move(line)) {}
+    ~LogLines() override { flush_line(); }
+
+private:
+    int_type overflow(int_type c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        if (c == '\n') flush_line();
+        else text_ += static_cast<char>(c);
+        return c;
+    }
+    std::streamsize xsputn(const char* data, std::streamsize count) override {
+        for (std::streamsize n = 0; n < count; ++n) overflow(traits_type::to_int_type(data[n]));
+        return count;
+    }
+    void flush_line() {
+        if (!text_.empty()) line_(text_);
+        text_.clear();
+    }
+
+    std::function<void(const std::string&)> line_;
+    std::string text_;
+};
+
+std::string outcome_text(const script::ScriptOutcome& outcome) {
+    std::string text = std::to_string(outcome.passed) + " checks passed, " + std::to_string(outcome.failed) + " failed";
+    if (outcome.error) text += "; stopped by an error: " + outcome.error_message;
+    return text;
+}
+
 }  // namespace
 
 struct PanelEngine::Live {
     GaugeSource source;
+    std::string module_name;  // the file's name without its extension, as `load` names it
     std::unique_ptr<Panel> panel;
     std::unique_ptr<render::GaugeRenderer> renderer;
     bool stopped = false;  // a fault ended it
-    bool held = false;
-    std::int32_t held_x = 0, held_y = 0;
     std::uint64_t seq = 0;
     std::optional<std::uint64_t> last_hash;
     std::size_t key_events_logged = 0;
@@ -91,9 +120,38 @@ struct PanelEngine::Task {
     bool taken = false, done = false, abandoned = false;
 };
 
+// The stage a script plays on: a scenario's (paced by the ticks) or the
+// page's controls' (lines that run at once).
+class PanelEngine::Stage final : public script::LiveStage {
+public:
+    Stage(PanelEngine& engine, Live* live, bool paced) : engine_(engine), live_(live), paced_(paced) {}
+
+    Panel* bound_panel() override { return live_ ? live_->panel.get() : nullptr; }
+    Panel& load(const std::string& module_name) override {
+        if (!paced_) throw HostError("the page's controls load no gauge");
+        if (!live_ || live_->module_name != module_name)
+            throw HostError(live_ ? "the " + live_->source.id + " scenario drives " + live_->module_name + ", not " +
+                                        module_name
+                                  : "the page's controls load no gauge");
+        return engine_.reload(*live_);
+    }
+    void pace() override {
+        if (paced_) engine_.pace();
+    }
+    void shown(Panel&) override {
+        if (live_) engine_.draw(*live_);
+        engine_.listen_to_sounds();
+    }
+
+private:
+    PanelEngine& engine_;
+    Live* live_;
+    bool paced_;
+};
+
 PanelEngine::PanelEngine(std::vector<GaugeSource> gauges, unsigned updates_per_second, std::vector<Scenario> scenarios,
                          EventStream& events)
-    : sources_(std::move(gauges)), rate_(updates_per_second), events_(events), player_(std::move(scenarios), updates_per_second) {}
+    : sources_(std::move(gauges)), rate_(updates_per_second), events_(events), scenarios_(std::move(scenarios)) {}
 
 PanelEngine::~PanelEngine() { stop(); }
 
@@ -129,6 +187,18 @@ PanelEngine::Live* PanelEngine::find(const std::string& id) {
     return nullptr;
 }
 
+const Scenario* PanelEngine::find_scenario(const std::string& name) const {
+    for (const Scenario& scenario : scenarios_)
+        if (scenario.name == name) return &scenario;
+    return nullptr;
+}
+
+std::vector<std::string> PanelEngine::scenario_names() const {
+    std::vector<std::string> names;
+    for (const Scenario& scenario : scenarios_) names.push_back(scenario.name);
+    return names;
+}
+
 bool PanelEngine::run(const std::function<void()>& work, std::chrono::milliseconds wait) {
     auto task = std::make_shared<Task>();
     task->work = work;
@@ -157,6 +227,9 @@ void PanelEngine::load_all() {
     for (const GaugeSource& source : sources_) {
         auto live = std::make_unique<Live>();
         live->source = source;
+        // Module names as `load` takes them: the file's name without its extension.
+        const std::string file = source.module_path.substr(source.module_path.find_last_of('/') + 1);
+        live->module_name = file.substr(0, file.find('.'));
         PanelOptions options;
         options.updates_per_second = rate_;
         live->panel = std::make_unique<Panel>(source.module_path, options);
@@ -164,11 +237,25 @@ void PanelEngine::load_all() {
         for (const std::string& fault : live->panel->take_faults()) throw HostError(source.id + ": " + fault);
         live->renderer = std::make_unique<render::GaugeRenderer>(*live->panel);
         const render::GaugeSize size = live->renderer->size(live->panel->state());
-        // Module names as the other commands use them: the file's name without its extension.
-        std::string name = source.module_path.substr(source.module_path.find_last_of('/') + 1);
-        infos_.push_back({source.id, name.substr(0, name.find('.')), size.width, size.height});
+        infos_.push_back({source.id, live->module_name, size.width, size.height});
         live_.push_back(std::move(live));
     }
+}
+
+Panel& PanelEngine::reload(Live& live) {
+    live.renderer.reset();
+    if (live.panel && live.panel->started() && !live.stopped) {
+        live.panel->stop();
+        collect(live);
+    }
+    live.panel.reset();
+    PanelOptions options;
+    options.updates_per_second = rate_;
+    live.panel = std::make_unique<Panel>(live.source.module_path, options);
+    live.renderer = std::make_unique<render::GaugeRenderer>(*live.panel);
+    live.stopped = false;
+    live.key_events_logged = 0;
+    return *live.panel;
 }
 
 void PanelEngine::panel_thread() {
@@ -188,33 +275,21 @@ void PanelEngine::panel_thread() {
     }
     wake_.notify_all();
 
-    const auto period = std::chrono::nanoseconds(1000000000LL / rate_);
-    auto next_tick = std::chrono::steady_clock::now() + period;
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        wake_.wait_until(lock, next_tick, [&] { return stopping_ || !tasks_.empty(); });
-        while (!tasks_.empty() && !stopping_) {
-            std::shared_ptr<Task> task = tasks_.front();
-            tasks_.pop_front();
-            if (task->abandoned) continue;
-            task->taken = true;
-            wake_.notify_all();
-            lock.unlock();
-            task->work();
-            listen_to_sounds();
-            lock.lock();
-            task->done = true;
-            wake_.notify_all();
+    next_tick_ = std::chrono::steady_clock::now() + std::chrono::nanoseconds(1000000000LL / rate_);
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) break;
         }
-        if (stopping_) break;
-        const auto now = std::chrono::steady_clock::now();
-        if (now < next_tick) continue;
-        lock.unlock();
-        tick();
-        lock.lock();
-        next_tick += period;
-        if (next_tick < now) next_tick = now + period;  // far behind (a modal window held the thread): no catching up
+        if (play_.next) {
+            const std::string name = *play_.next;
+            play_.next.reset();
+            play_scenario(name);
+            continue;
+        }
+        serve_one_tick();
     }
+    std::unique_lock lock(mutex_);
     for (const auto& task : tasks_) task->abandoned = true;
     tasks_.clear();
     wake_.notify_all();
@@ -235,11 +310,160 @@ void PanelEngine::panel_thread() {
     }
 }
 
+void PanelEngine::serve_one_tick() {
+    const auto period = std::chrono::nanoseconds(1000000000LL / rate_);
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        wake_.wait_until(lock, next_tick_, [&] { return stopping_ || !tasks_.empty(); });
+        while (!tasks_.empty() && !stopping_) {
+            std::shared_ptr<Task> task = tasks_.front();
+            tasks_.pop_front();
+            if (task->abandoned) continue;
+            task->taken = true;
+            wake_.notify_all();
+            lock.unlock();
+            task->work();
+            listen_to_sounds();
+            lock.lock();
+            task->done = true;
+            wake_.notify_all();
+        }
+        if (stopping_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next_tick_) continue;
+        lock.unlock();
+        tick();
+        lock.lock();
+        next_tick_ += period;
+        if (next_tick_ < now) next_tick_ = now + period;  // far behind (a modal window held the thread): no catching up
+        return;
+    }
+}
+
 void PanelEngine::tick() {
+    // The scenario running unpaused takes its gauge's updates; a paused one
+    // leaves the gauge to tick as the others do.
+    const bool driving = play_.running && !play_.paused;
     for (auto& live : live_)
-        if (player_.playing() != live->source.id) update(live->source.id);
-    player_.tick(*this);
+        if (!driving || live->source.id != play_.name) update(*live);
+    if (driving) play_.credit += play_.speed;
     listen_to_sounds();
+}
+
+void PanelEngine::pace() {
+    for (;;) {
+        bool stopping = false;
+        {
+            std::lock_guard lock(mutex_);
+            stopping = stopping_;
+        }
+        if (stopping || play_.interrupt) throw script::ScriptInterrupted{};
+        if (play_.step) {
+            play_.step = false;
+            return;
+        }
+        if (!play_.paused && play_.credit >= 1.0) {
+            play_.credit -= 1.0;
+            return;
+        }
+        serve_one_tick();
+    }
+}
+
+void PanelEngine::play_scenario(const std::string& name) {
+    const Scenario* scenario = find_scenario(name);
+    Live* live = find(name);
+    if (!scenario || !live) return;
+    play_.name = name;
+    play_.running = true;
+    play_.interrupt = false;
+    play_.credit = 0;
+    log(name, "scenario " + name + " starts from its first line" +
+                  (play_.paused ? std::string(", paused") : ", at speed " + number_text(play_.speed)));
+    Stage stage(*this, live, true);
+    script::ScriptOptions options;
+    options.updates_per_second = rate_;
+    options.stage = &stage;
+    script::ScriptOutcome outcome;
+    {
+        LogLines out_lines([&](const std::string& line) { log(name, line); });
+        LogLines error_lines([&](const std::string& line) { log(name, line); });
+        std::ostream out(&out_lines), errors(&error_lines);
+        script::ScriptRunner runner(out, errors, options);
+        outcome = runner.run(scenario->text, scenario->file_name);
+    }
+    // A button the scenario held stays down no longer; what the gauge did
+    // meanwhile is taken as the engine takes it.
+    if (live->panel) live->panel->release();
+    collect(*live);
+    draw(*live);
+    play_.running = false;
+    play_.step = false;
+    if (outcome.interrupted) log(name, "scenario " + name + " ended before its end");
+    else log(name, "scenario " + name + " finished: " + outcome_text(outcome));
+    std::lock_guard lock(outcomes_mutex_);
+    for (auto& [kept, last] : outcomes_)
+        if (kept == name) {
+            last = std::move(outcome);
+            return;
+        }
+    outcomes_.emplace_back(name, std::move(outcome));
+}
+
+std::optional<script::ScriptOutcome> PanelEngine::scenario_outcome(const std::string& name) const {
+    std::lock_guard lock(outcomes_mutex_);
+    for (const auto& [kept, last] : outcomes_)
+        if (kept == name) return last;
+    return std::nullopt;
+}
+
+void PanelEngine::scenario(const std::string& action, const std::string& name, std::optional<double> speed) {
+    if (speed) play_.speed = *speed;
+    const bool at_hand = play_.running && play_.name == name;
+    if (action == "pause") {
+        if (play_.running) {
+            play_.paused = true;
+            log(play_.name, "scenario " + play_.name + " paused");
+        }
+        return;
+    }
+    if (at_hand) {
+        if (action == "play") {
+            play_.paused = false;
+            log(name, "scenario " + name + " plays at speed " + number_text(play_.speed));
+        } else {
+            play_.paused = true;
+            play_.step = true;
+        }
+        return;
+    }
+    // Another scenario, or this one again from its start: the one running
+    // ends where it stands, and the new one starts from the panel loop.
+    if (play_.running) play_.interrupt = true;
+    play_.next = name;
+    play_.paused = action == "step";
+    play_.step = action == "step";
+}
+
+std::optional<std::string> PanelEngine::command(const std::string& gauge, const std::string& lines) {
+    Live* live = gauge.empty() ? nullptr : find(gauge);
+    if (!gauge.empty() && !live) return "there is no gauge \"" + gauge + "\"";
+    if (live && live->stopped) return "the " + gauge + " gauge has stopped after a module fault";
+    Stage stage(*this, live, false);
+    script::ScriptOptions options;
+    options.updates_per_second = rate_;
+    options.stage = &stage;
+    const std::string log_as = gauge.empty() ? "radio" : gauge;
+    LogLines out_lines([&](const std::string& line) { log(log_as, line); });
+    std::ostringstream errors;
+    std::ostream out(&out_lines);
+    script::ScriptRunner runner(out, errors, options);
+    std::string text = lines;
+    std::replace(text.begin(), text.end(), ';', '\n');
+    const script::ScriptOutcome outcome = runner.run(text, "the page");
+    if (live) collect(*live);
+    if (outcome.error) return outcome.error_text;
+    return std::nullopt;
 }
 
 bool PanelEngine::guarded(Live& live, const char* what, const std::function<void()>& operation) {
@@ -266,7 +490,7 @@ void PanelEngine::collect(Live& live) {
     }
     if (live.panel->module_fault() && !live.stopped) {
         live.stopped = true;
-        live.held = false;
+        live.panel->release();
         log(live.source.id, "the gauge has stopped after a module fault; the others go on");
     }
 }
@@ -309,25 +533,9 @@ void PanelEngine::log(const std::string& gauge, const std::string& text) {
     events_.publish({"log", "{\"gauge\":" + json_text(gauge) + ",\"text\":" + json_text(text) + "}", {}});
 }
 
-bool PanelEngine::update(const std::string& gauge) {
-    Live* live = find(gauge);
-    if (!live) return false;
-    const bool alive = guarded(*live, "update", [&] {
-        live->panel->update();
-        if (live->held) live->panel->click(live->held_x, live->held_y, repeat_click);
-    });
-    draw(*live);
-    return alive;
-}
-
-void PanelEngine::click(const std::string& gauge, std::int32_t x, std::int32_t y, Word flags) {
-    Live* live = find(gauge);
-    if (!live) return;
-    guarded(*live, "click", [&] { live->panel->click(x, y, flags); });
-}
-
-void PanelEngine::set_variable(const std::string& gauge, std::int32_t token, double value) {
-    if (Live* live = find(gauge)) live->panel->set_variable(token, value);
+void PanelEngine::update(Live& live) {
+    guarded(live, "update", [&] { live.panel->update(); });
+    draw(live);
 }
 
 void PanelEngine::mouse(const std::string& gauge, std::int32_t x, std::int32_t y, bool right, bool down,
@@ -336,23 +544,16 @@ void PanelEngine::mouse(const std::string& gauge, std::int32_t x, std::int32_t y
     if (!live) return;
     applied_ = std::max(applied_, input);
     if (!down) {
-        live->held = false;
+        live->panel->release();
         if (!draw(*live)) confirm_input(*live);
         return;
     }
-    live->held = false;
-    const bool alive = guarded(*live, "click", [&] {
-        const ClickResult result = live->panel->click(x, y, right ? right_click : left_click);
+    guarded(*live, "click", [&] {
+        const ClickResult result = live->panel->press(x, y, right);
         if (result.handled)
             log(gauge, std::string(right ? "right" : "left") + " click (" + std::to_string(x) + ", " + std::to_string(y) +
                            "): rectangle " + std::to_string(result.rectangle));
     });
-    // A held left button repeats after each update until it is let go.
-    if (alive && !right) {
-        live->held = true;
-        live->held_x = x;
-        live->held_y = y;
-    }
     // What the click changed shows at once, not at the next tick.
     guarded(*live, "update", [&] { live->panel->update(); });
     if (!draw(*live)) confirm_input(*live);
@@ -375,8 +576,6 @@ void PanelEngine::set_variables(const std::vector<std::pair<std::int32_t, double
         for (const auto& [token, value] : values) live->panel->set_variable(token, value);
 }
 
-void PanelEngine::device(const std::vector<std::string>& words) { apply_device_line(words); }
-
 void PanelEngine::reinstall(const std::string& gauge, const std::string& why) {
     Live* live = find(gauge);
     if (!live) return;
@@ -384,18 +583,10 @@ void PanelEngine::reinstall(const std::string& gauge, const std::string& why) {
         log(gauge, "the " + gauge + " was not re-installed " + why + ": it has stopped after a module fault");
         return;
     }
-    live->held = false;
     // A kill the module faulted in leaves nothing to install again.
     if (guarded(*live, "kill", [&] { live->panel->stop(); }) && guarded(*live, "install", [&] { live->panel->start(); }))
         log(gauge, "the " + gauge + " was re-installed (stopped and started, as a reload of the panel) " + why);
     draw(*live);
-}
-
-void PanelEngine::scenario(const std::string& action, const std::string& name, std::optional<double> speed) {
-    if (speed) player_.set_speed(*speed);
-    if (action == "play") player_.play(name, speed.value_or(1.0), *this);
-    else if (action == "pause") player_.pause();
-    else if (action == "step") player_.step(name, *this);
 }
 
 }  // namespace host::serve

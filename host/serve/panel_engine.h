@@ -6,6 +6,12 @@
 // updated and drawn at once rather than at the next tick, and a press or
 // release that left the picture as it was is confirmed by an `input` event
 // instead. A module fault is logged and that gauge stops; the others go on.
+//
+// Scenarios are played by the script runner, as `panel-host` plays them,
+// on the bench's gauges: the engine is the runner's live stage, and each
+// update of the scenario waits for the engine's tick (at speed S, S of them
+// a tick) while the other gauges and the page's requests go on. The page's
+// device and variable controls are script lines run the same way.
 #pragma once
 
 #include <atomic>
@@ -23,7 +29,7 @@
 
 #include "host/abi.h"
 #include "host/serve/event_stream.h"
-#include "host/serve/scenario_player.h"
+#include "host/script/script_runner.h"
 #include "host/serve/sound_capture.h"
 
 namespace host {
@@ -42,16 +48,25 @@ struct GaugeInfo {
     int width = 0, height = 0;
 };
 
+// A scenario the bench plays: the gauge it drives (wind, wayfix, radio), its
+// script, and the file it is named by, whose folder holds the files its
+// lines copy.
+struct Scenario {
+    std::string name;
+    std::string text;
+    std::string file_name;
+};
+
 struct HoverAnswer {
     std::optional<std::string> tooltip;
     std::string cursor;  // none, uparrow, downarrow, hand
 };
 
-class PanelEngine final : ScenarioTarget {
+class PanelEngine final {
 public:
     PanelEngine(std::vector<GaugeSource> gauges, unsigned updates_per_second, std::vector<Scenario> scenarios,
                 EventStream& events);
-    ~PanelEngine() override;
+    ~PanelEngine();
     PanelEngine(const PanelEngine&) = delete;
     PanelEngine& operator=(const PanelEngine&) = delete;
 
@@ -63,8 +78,8 @@ public:
 
     const std::vector<GaugeInfo>& gauges() const { return infos_; }
     const GaugeInfo* gauge(const std::string& id) const;
-    std::vector<std::string> scenario_names() const { return player_.names(); }
-    bool has_scenario(const std::string& name) const { return player_.has(name); }
+    std::vector<std::string> scenario_names() const;
+    bool has_scenario(const std::string& name) const { return find_scenario(name) != nullptr; }
     SoundCapture& sounds() { return sounds_; }
 
     // Runs `task` on the panel thread and waits for it. False, with the
@@ -81,21 +96,49 @@ public:
     void mouse(const std::string& gauge, std::int32_t x, std::int32_t y, bool right, bool down, std::uint64_t input);
     HoverAnswer hover(const std::string& gauge, std::int32_t x, std::int32_t y);
     void set_variables(const std::vector<std::pair<std::int32_t, double>>& values);
-    void device(const std::vector<std::string>& words) override;  // throws HostError
+    // Runs script lines (`;` between them) on `gauge` (or on no gauge, for
+    // the machine's devices) as a scenario's lines run; the page's controls
+    // send theirs through it. The error that stopped them, or nothing.
+    std::optional<std::string> command(const std::string& gauge, const std::string& lines);
+    // play, pause or step a scenario. Playing another scenario than the one
+    // at hand, or one that has ended, starts it from its first line.
     void scenario(const std::string& action, const std::string& name, std::optional<double> speed);
+    // What the last run of a scenario found, once it has ended.
+    std::optional<script::ScriptOutcome> scenario_outcome(const std::string& name) const;
     // Kills the gauge and installs it again, as a reload of the panel does,
     // and logs that it did and `why`.
     void reinstall(const std::string& gauge, const std::string& why);
 
     // A log line to every page (any thread).
-    void log(const std::string& gauge, const std::string& text) override;
+    void log(const std::string& gauge, const std::string& text);
 
 private:
     struct Live;
     struct Task;
+    class Stage;
+    struct Play {
+        std::string name;                // the scenario at hand, or empty
+        bool running = false;            // its runner is on the panel thread's stack
+        bool paused = false;
+        bool step = false;               // one update, then paused
+        bool interrupt = false;          // end the run where it stands
+        std::optional<std::string> next; // the scenario to start from its first line
+        double speed = 1.0;
+        double credit = 0.0;             // updates the ticks have granted the scenario
+    };
 
     void panel_thread();
+    // Runs the page's tasks until the next tick is due (or the engine stops);
+    // then, when it is due, ticks the gauges a scenario does not drive and
+    // grants the scenario its updates. Re-entered from a scenario's pace.
+    void serve_one_tick();
     void tick();
+    void play_scenario(const std::string& name);
+    // The scenario's stage: waits for the update's time, serving meanwhile.
+    void pace();
+    // Loads the gauge afresh, as `load` in a script does.
+    Panel& reload(Live& live);
+    const Scenario* find_scenario(const std::string& name) const;
     void load_all();
     Live* find(const std::string& id);
     // Runs a module operation of one gauge; a fault stops the gauge.
@@ -107,19 +150,19 @@ private:
     // when the picture they left stayed as it was.
     void confirm_input(Live& live);
     void listen_to_sounds();
-
-    // ScenarioTarget
-    void set_variable(const std::string& gauge, std::int32_t token, double value) override;
-    void click(const std::string& gauge, std::int32_t x, std::int32_t y, Word flags) override;
-    bool update(const std::string& gauge) override;
+    void update(Live& live);
 
     std::vector<GaugeSource> sources_;
     unsigned rate_;
     EventStream& events_;
     std::vector<GaugeInfo> infos_;
     std::vector<std::unique_ptr<Live>> live_;
-    ScenarioPlayer player_;
+    std::vector<Scenario> scenarios_;
+    Play play_;
+    std::vector<std::pair<std::string, script::ScriptOutcome>> outcomes_;  // panel thread
+    mutable std::mutex outcomes_mutex_;
     SoundCapture sounds_;
+    std::chrono::steady_clock::time_point next_tick_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -18,7 +18,7 @@
 #include "host/host_error.h"
 #include "host/serve/bench_server.h"
 #include "host/serve/embedded_files.h"
-#include "host/serve/radio_devices.h"
+#include "host/script/simulated_commands.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +26,8 @@ namespace host::serve {
 namespace {
 
 int stop_pipe[2] = {-1, -1};  // written by the signal handler
+
+constexpr const char* bench_devices = "cd-drive empty; mixer volume";
 
 void usage(std::ostream& out) {
     out << "usage: panel-host serve [--port N] [--module-path DIR]... [--rate N] [--call-limit SECONDS]\n"
@@ -83,11 +85,14 @@ std::string copy_radio(const std::string& module, const fs::path& into) {
     return copy.string();
 }
 
+// The gauges' scenarios, built in. Each is named by its file in the source
+// tree, whose folder holds the files its lines copy.
 std::vector<Scenario> scenarios() {
     std::vector<Scenario> list;
-    for (const char* name : {"wind", "wayfix", "radio"})
+    for (const auto& [name, file_name] : {std::pair{"wind", "wind/scenario.phs"}, std::pair{"wayfix", "navigator/scenario.phs"},
+                                          std::pair{"radio", "radio/scenario.phs"}})
         if (const EmbeddedFile* file = embedded_file(std::string("scenario/") + name))
-            list.push_back({name, std::string(file->bytes)});
+            list.push_back({name, std::string(file->bytes), std::string(SERVE_SOURCE_DIR) + "/" + file_name});
     return list;
 }
 
@@ -172,7 +177,6 @@ int serve_command(int argc, char** argv) {
         // module call for as long as the person takes, pauses it while it
         // waits for the page (ModalBridge).
         CallWatchdog::instance().set_context("panel-host serve");
-        set_up_bench_devices();
 
         EventStream events;
         std::unique_ptr<PanelEngine> engine_holder;
@@ -186,6 +190,11 @@ int serve_command(int argc, char** argv) {
                           times);
         engine_holder = std::make_unique<PanelEngine>(gauges, rate, scenarios(), events);
         PanelEngine& engine = *engine_holder;
+        // The bench starts with an empty CD drive with its door closed and a
+        // mixer whose CD line has a volume control, so that every control of
+        // the radio has something to drive; the radio meets them as it installs.
+        if (std::optional<std::string> error = engine.command("", bench_devices))
+            throw HostError("the bench's devices: " + *error);
         engine.start();
 
         BenchServer server(engine, events, modal);
@@ -208,6 +217,7 @@ int serve_command(int argc, char** argv) {
         signals.join();
         modal.shut();
         engine.stop();
+        script::remove_temporary_folders();
         std::cout.flush();
         return 0;
     } catch (const std::exception& error) {
