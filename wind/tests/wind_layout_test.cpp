@@ -171,7 +171,7 @@ TEST(WindMouseList, OneEmptyParentHandedOverAtInstall) {
         }
     }
     EXPECT_EQ(panel.mouse().records().size(), 2u);
-    EXPECT_FALSE(panel.click(150, 150, 0x20000000).handled);
+    EXPECT_FALSE(panel.click(150, 150, host::layout::mouse::left_button).handled);
     EXPECT_FALSE(panel.click(150, 150, 0x80000000).handled);
 }
 
