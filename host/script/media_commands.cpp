@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 #include "platform/sim/media_files.h"
 #endif
 

@@ -11,7 +11,7 @@
 #include "host/render/gauge_renderer.h"
 #include "host/serve/json.h"
 #include "host/serve/radio_devices.h"
-#include "platform/sim/ansi_text.h"
+#include "platform/sim/machine/ansi_text.h"
 
 namespace host::serve {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "host/host_error.h"
 #include "host/script/script_words.h"
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 
 namespace host::serve {
 

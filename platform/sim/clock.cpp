@@ -1,10 +1,10 @@
 // The machine clock as the modules read it: GetTickCount (kernel) and
 // timeGetTime (winmm), milliseconds of simulated time in 32 bits, wrapping
 // after 49.7 days as on Windows. The wall clock is never read.
-#include "platform/sim/call.h"
-#include "platform/sim/kernel32.h"
-#include "platform/sim/machine_state.h"
-#include "platform/sim/winmm.h"
+#include "platform/sim/include/kernel32.h"
+#include "platform/sim/include/winmm.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/machine_state.h"
 
 namespace {
 

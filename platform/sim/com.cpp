@@ -6,12 +6,12 @@
 // filter graph manager (CLSID_FilterGraph).
 #include <cstdio>
 
-#include "platform/sim/call.h"
 #include "platform/sim/com_apartments.h"
-#include "platform/sim/dshow.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/include/dshow.h"
+#include "platform/sim/include/ole32.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/machine_state.h"
 #include "platform/sim/media_graphs.h"
-#include "platform/sim/ole32.h"
 #include "platform/sim/sound_objects.h"
 
 extern "C" {

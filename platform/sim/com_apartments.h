@@ -5,9 +5,9 @@
 #include <map>
 #include <thread>
 
-#include "platform/sim/call.h"
-#include "platform/sim/machine.h"
-#include "platform/sim/ole32.h"
+#include "platform/sim/include/ole32.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/machine.h"
 
 namespace winsim {
 

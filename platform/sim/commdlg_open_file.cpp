@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sim/ansi_text.h"
-#include "platform/sim/call.h"
-#include "platform/sim/commdlg.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/include/commdlg.h"
+#include "platform/sim/machine/ansi_text.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/machine_state.h"
 
 namespace winsim {
 namespace {

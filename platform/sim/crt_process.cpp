@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "platform/sim/call.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/machine_state.h"
 
 namespace winsim {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/sim/call.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/machine_state.h"
 #include "platform/sim/sound_objects.h"
 
 namespace winsim {

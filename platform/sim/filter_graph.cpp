@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "platform/sim/ansi_text.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/machine/ansi_text.h"
+#include "platform/sim/machine/machine_state.h"
 #include "platform/sim/media_files.h"
 
 extern "C" {

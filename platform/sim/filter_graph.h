@@ -22,9 +22,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/sim/call.h"
 #include "platform/sim/com_apartments.h"
-#include "platform/sim/dshow.h"
+#include "platform/sim/include/dshow.h"
+#include "platform/sim/machine/call.h"
 #include "platform/sim/media_graphs.h"
 
 namespace winsim::filter_graph {

@@ -4,7 +4,7 @@
 // each one. Nothing waits: the machine's clock moves only between the
 // module's calls, so a time-out passes at once.
 #include "platform/sim/filter_graph.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/machine/machine_state.h"
 
 namespace winsim::filter_graph {
 

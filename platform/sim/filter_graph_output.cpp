@@ -5,7 +5,7 @@
 // renderer in the graph refuses every call with E_NOINTERFACE, as a real
 // graph playing a sound file does.
 #include "platform/sim/filter_graph.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/machine/machine_state.h"
 
 namespace winsim::filter_graph {
 

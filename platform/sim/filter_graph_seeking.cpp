@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/sim/filter_graph.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/machine/machine_state.h"
 
 namespace winsim::filter_graph {
 namespace {

@@ -9,10 +9,10 @@
 
 #include <cerrno>
 
-#include "platform/sim/call.h"
-#include "platform/sim/host_files.h"
-#include "platform/sim/kernel32.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/include/kernel32.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/host_files.h"
+#include "platform/sim/machine/machine_state.h"
 
 using winsim::Call;
 namespace arg = winsim::arg;

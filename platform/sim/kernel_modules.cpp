@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/sim/ansi_text.h"
-#include "platform/sim/call.h"
-#include "platform/sim/kernel32.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/include/kernel32.h"
+#include "platform/sim/machine/ansi_text.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/machine_state.h"
 #include "platform/sim/module_registry.h"
 
 namespace winsim {

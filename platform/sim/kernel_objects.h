@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/sim/kernel32.h"
+#include "platform/sim/include/kernel32.h"
 
 namespace winsim {
 

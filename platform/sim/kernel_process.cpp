@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/sim/call.h"
-#include "platform/sim/kernel32.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/include/kernel32.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/machine_state.h"
 
 extern "C" {
 

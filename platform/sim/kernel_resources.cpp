@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <new>
 
-#include "platform/sim/call.h"
-#include "platform/sim/kernel32.h"
+#include "platform/sim/include/kernel32.h"
+#include "platform/sim/machine/call.h"
 #include "platform/sim/module_registry.h"
 
 namespace winsim {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sim/ansi_text.h"
-#include "platform/sim/call.h"
-#include "platform/sim/kernel32.h"
+#include "platform/sim/include/kernel32.h"
+#include "platform/sim/machine/ansi_text.h"
+#include "platform/sim/machine/call.h"
 
 using winsim::Call;
 namespace arg = winsim::arg;

@@ -8,7 +8,7 @@
 // track does not play (MCIERR_HARDWARE).
 #include <cstdio>
 
-#include "platform/sim/machine_state.h"
+#include "platform/sim/machine/machine_state.h"
 #include "platform/sim/mci_devices.h"
 
 namespace winsim {

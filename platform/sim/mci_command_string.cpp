@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/ansi_text.h"
-#include "platform/sim/call.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/include/winmm.h"
+#include "platform/sim/machine/ansi_text.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/machine_state.h"
 #include "platform/sim/mci_devices.h"
-#include "platform/sim/winmm.h"
 
 namespace winsim {
 namespace {

@@ -3,8 +3,8 @@
 // goes to the device's driver.
 #include "platform/sim/mci_devices.h"
 
-#include "platform/sim/ansi_text.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/machine/ansi_text.h"
+#include "platform/sim/machine/machine_state.h"
 
 namespace winsim {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sim/winmm.h"
+#include "platform/sim/include/winmm.h"
 
 namespace winsim {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sim/call.h"
-#include "platform/sim/winmm.h"
+#include "platform/sim/include/winmm.h"
+#include "platform/sim/machine/call.h"
 
 namespace winsim {
 namespace {

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/sim/dshow.h"
-#include "platform/sim/host_files.h"
+#include "platform/sim/include/dshow.h"
+#include "platform/sim/machine/host_files.h"
 
 namespace winsim {
 namespace {

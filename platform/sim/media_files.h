@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/sim/machine.h"
-#include "platform/sim/ole32.h"
+#include "platform/sim/include/ole32.h"
+#include "platform/sim/machine/machine.h"
 
 namespace winsim {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/sim/dshow.h"
-#include "platform/sim/user32.h"
+#include "platform/sim/include/dshow.h"
+#include "platform/sim/include/user32.h"
 
 namespace winsim {
 namespace {

@@ -18,9 +18,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/sim/machine.h"
-#include "platform/sim/ole32.h"
-#include "platform/sim/windows_types.h"
+#include "platform/sim/include/ole32.h"
+#include "platform/sim/include/windows_types.h"
+#include "platform/sim/machine/machine.h"
 
 namespace winsim {
 

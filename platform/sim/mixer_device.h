@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/machine.h"
-#include "platform/sim/winmm.h"
+#include "platform/sim/include/winmm.h"
+#include "platform/sim/machine/machine.h"
 
 namespace winsim {
 

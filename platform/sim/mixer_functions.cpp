@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/call.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/include/winmm.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/machine_state.h"
 #include "platform/sim/mixer_device.h"
-#include "platform/sim/winmm.h"
 
 namespace winsim {
 namespace {

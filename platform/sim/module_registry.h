@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/sim/call.h"
-#include "platform/sim/windows_types.h"
+#include "platform/sim/include/windows_types.h"
+#include "platform/sim/machine/call.h"
 
 namespace winsim {
 

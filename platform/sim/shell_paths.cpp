@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/ansi_text.h"
-#include "platform/sim/call.h"
-#include "platform/sim/host_files.h"
-#include "platform/sim/kernel32.h"
-#include "platform/sim/shlwapi.h"
+#include "platform/sim/include/kernel32.h"
+#include "platform/sim/include/shlwapi.h"
+#include "platform/sim/machine/ansi_text.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/host_files.h"
 
 using winsim::Call;
 namespace arg = winsim::arg;

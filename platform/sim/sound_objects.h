@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/sim/com_apartments.h"
-#include "platform/sim/dsound.h"
-#include "platform/sim/machine.h"
+#include "platform/sim/include/dsound.h"
+#include "platform/sim/machine/machine.h"
 
 namespace winsim {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/sim/user32.h"
+#include "platform/sim/include/user32.h"
 
 namespace {
 

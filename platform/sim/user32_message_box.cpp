@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/ansi_text.h"
-#include "platform/sim/call.h"
-#include "platform/sim/machine_state.h"
-#include "platform/sim/user32.h"
+#include "platform/sim/include/user32.h"
+#include "platform/sim/machine/ansi_text.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/machine_state.h"
 
 namespace winsim {
 namespace {

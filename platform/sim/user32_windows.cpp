@@ -13,10 +13,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/sim/call.h"
-#include "platform/sim/kernel32.h"
-#include "platform/sim/machine.h"
-#include "platform/sim/user32.h"
+#include "platform/sim/include/kernel32.h"
+#include "platform/sim/include/user32.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/machine.h"
 
 namespace winsim {
 namespace {

@@ -4,8 +4,8 @@
 // on the simulated machine is reached through Invoke.
 #pragma once
 
-#include "platform/sim/ole32.h"
-#include "platform/sim/windows_types.h"
+#include "platform/sim/include/ole32.h"
+#include "platform/sim/include/windows_types.h"
 
 typedef WCHAR OLECHAR;
 typedef OLECHAR* LPOLESTR;

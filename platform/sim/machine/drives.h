@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sim/windows_types.h"
+#include "platform/sim/include/windows_types.h"
 
 namespace winsim {
 

@@ -6,7 +6,7 @@
 // them; each has its published 32-bit size.
 #pragma once
 
-#include "platform/sim/windows_types.h"
+#include "platform/sim/include/windows_types.h"
 
 #pragma pack(push, 1)
 

@@ -1,12 +1,12 @@
-#include "platform/sim/call.h"
+#include "platform/sim/machine/call.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "platform/sim/ansi_text.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/machine/ansi_text.h"
+#include "platform/sim/machine/machine_state.h"
 #include "platform/sim/module_registry.h"
 
 namespace winsim {

@@ -1,4 +1,4 @@
-#include "platform/sim/ansi_text.h"
+#include "platform/sim/machine/ansi_text.h"
 
 namespace winsim {
 namespace {

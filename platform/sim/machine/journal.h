@@ -9,7 +9,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 
 namespace winsim {
 

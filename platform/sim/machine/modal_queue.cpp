@@ -1,4 +1,4 @@
-#include "platform/sim/modal_queue.h"
+#include "platform/sim/machine/modal_queue.h"
 
 namespace winsim {
 

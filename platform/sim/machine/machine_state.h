@@ -14,15 +14,15 @@
 
 #include "platform/sim/cd_drive.h"
 #include "platform/sim/com_apartments.h"
-#include "platform/sim/drives.h"
-#include "platform/sim/fault_plan.h"
-#include "platform/sim/journal.h"
 #include "platform/sim/kernel_objects.h"
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/drives.h"
+#include "platform/sim/machine/fault_plan.h"
+#include "platform/sim/machine/journal.h"
+#include "platform/sim/machine/machine.h"
+#include "platform/sim/machine/modal_queue.h"
 #include "platform/sim/mci_devices.h"
 #include "platform/sim/media_graphs.h"
 #include "platform/sim/mixer_device.h"
-#include "platform/sim/modal_queue.h"
 #include "platform/sim/sound_objects.h"
 
 namespace winsim {

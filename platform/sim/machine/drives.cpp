@@ -1,4 +1,4 @@
-#include "platform/sim/drives.h"
+#include "platform/sim/machine/drives.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/sim/ansi_text.h"
+#include "platform/sim/machine/ansi_text.h"
 
 namespace winsim {
 namespace {

@@ -1,7 +1,7 @@
 // Common dialogs (comdlg32): the open-file dialog.
 #pragma once
 
-#include "platform/sim/windows_types.h"
+#include "platform/sim/include/windows_types.h"
 
 typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 

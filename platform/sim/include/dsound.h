@@ -3,9 +3,9 @@
 // see ole32.h), the buffer description, the capability flags and results.
 #pragma once
 
-#include "platform/sim/ole32.h"
-#include "platform/sim/windows_types.h"
-#include "platform/sim/winmm.h"
+#include "platform/sim/include/ole32.h"
+#include "platform/sim/include/windows_types.h"
+#include "platform/sim/include/winmm.h"
 
 extern "C" const CLSID CLSID_DirectSound;
 extern "C" const CLSID CLSID_DirectSound8;

@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 
-#include "platform/sim/windows_types.h"
+#include "platform/sim/include/windows_types.h"
 
 extern "C" {
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "platform/sim/drives.h"
+#include "platform/sim/include/windows_types.h"
 #include "platform/sim/kernel_objects.h"
-#include "platform/sim/windows_types.h"
+#include "platform/sim/machine/drives.h"
 
 namespace winsim {
 

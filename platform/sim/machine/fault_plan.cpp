@@ -1,6 +1,6 @@
-#include "platform/sim/fault_plan.h"
+#include "platform/sim/machine/fault_plan.h"
 
-#include "platform/sim/ansi_text.h"
+#include "platform/sim/machine/ansi_text.h"
 
 namespace winsim {
 

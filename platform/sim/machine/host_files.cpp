@@ -1,11 +1,11 @@
-#include "platform/sim/host_files.h"
+#include "platform/sim/machine/host_files.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/sim/ansi_text.h"
-#include "platform/sim/machine_state.h"
+#include "platform/sim/machine/ansi_text.h"
+#include "platform/sim/machine/machine_state.h"
 
 namespace winsim {
 

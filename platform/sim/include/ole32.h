@@ -8,7 +8,7 @@
 // simulated object and a real one alike.
 #pragma once
 
-#include "platform/sim/windows_types.h"
+#include "platform/sim/include/windows_types.h"
 
 typedef struct _GUID {
     unsigned long Data1;

@@ -1,7 +1,7 @@
 // Shell path functions (shlwapi).
 #pragma once
 
-#include "platform/sim/windows_types.h"
+#include "platform/sim/include/windows_types.h"
 
 extern "C" {
 

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/sim/windows_types.h"
+#include "platform/sim/include/windows_types.h"
 
 namespace winsim {
 

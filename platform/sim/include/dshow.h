@@ -7,9 +7,9 @@
 // graph gives. The filters and pins behind a graph are only named.
 #pragma once
 
-#include "platform/sim/ole32.h"
-#include "platform/sim/oleaut32.h"
-#include "platform/sim/windows_types.h"
+#include "platform/sim/include/ole32.h"
+#include "platform/sim/include/oleaut32.h"
+#include "platform/sim/include/windows_types.h"
 
 // -- types
 typedef LONGLONG REFERENCE_TIME;  // 100-nanosecond units

@@ -1,9 +1,9 @@
 // The control plane of the simulated machine.
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 
 #include <filesystem>
 
-#include "platform/sim/machine_state.h"
+#include "platform/sim/machine/machine_state.h"
 
 namespace winsim {
 namespace {

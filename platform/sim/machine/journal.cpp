@@ -1,4 +1,4 @@
-#include "platform/sim/journal.h"
+#include "platform/sim/machine/journal.h"
 
 namespace winsim {
 
