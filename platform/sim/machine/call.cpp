@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sim/kernel32/module_registry.h"
 #include "platform/sim/machine/ansi_text.h"
 #include "platform/sim/machine/machine_state.h"
-#include "platform/sim/module_registry.h"
 
 namespace winsim {
 namespace arg {

@@ -1,30 +1,38 @@
 // The control plane of the simulated machine.
 #include "platform/sim/machine/machine.h"
 
-#include <filesystem>
-
+#include "platform/sim/kernel32/kernel32_state.h"
 #include "platform/sim/machine/machine_state.h"
 
 namespace winsim {
+
+// The whole machine: the control plane's state and each DLL's, under its
+// one lock.
+struct WholeMachine : MachineState {
+    Kernel32State kernel32;
+
+    void reset_all() {
+        reset();
+        kernel32.reset();
+    }
+};
+
 namespace {
 
-std::string normal_host_path(const std::string& path) {
-    std::error_code error;
-    std::string normal = std::filesystem::absolute(path, error).lexically_normal().string();
-    return error ? path : normal;
-}
+WholeMachine* shared_state = nullptr;
 
-MachineState* shared_state = nullptr;
+WholeMachine& whole(MachineState& machine) { return static_cast<WholeMachine&>(machine); }
 
 }  // namespace
 
-// The control plane's state is the machine's shared state itself.
-struct Machine::State : MachineState {};
+struct Machine::State : WholeMachine {};
 
 MachineState& machine_state() {
     Machine::instance();
     return *shared_state;
 }
+
+Kernel32State& Kernel32State::held(MachineState& machine) { return whole(machine).kernel32; }
 
 void MachineState::reset() {
     journal.reset();
@@ -34,21 +42,12 @@ void MachineState::reset() {
     modal_responder.reset();
     dialog_error = 0;
     drives.reset();
-    module_names.clear();
-    objects.reset();
     cd_drive.reset();
     mci.reset();
     mixer.reset();
     sound.reset();
     media.reset();
     com.reset();
-}
-
-std::string module_file_name(const std::string& host_path) {
-    const std::string path = normal_host_path(host_path);
-    MachineLock machine;
-    auto found = machine->module_names.find(path);
-    return found != machine->module_names.end() ? found->second : z_drive_path(path);
 }
 
 std::string describe(const JournalEntry& entry) {
@@ -74,13 +73,13 @@ Machine& Machine::instance() {
 }
 
 Machine::Machine() : state_(new State) {
-    state_->reset();
+    state_->reset_all();
     shared_state = state_;
 }
 
 void Machine::reset() {
     std::lock_guard guard(state_->mutex);
-    state_->reset();
+    state_->reset_all();
 }
 
 std::vector<JournalEntry> Machine::journal() const {
@@ -195,7 +194,7 @@ std::string Machine::windows_path(const std::string& host_path) const {
 
 void Machine::set_module_file_name(const std::string& host_module_path, const std::string& windows_path) {
     std::lock_guard guard(state_->mutex);
-    state_->module_names[normal_host_path(host_module_path)] = windows_path;
+    state_->kernel32.name_module(host_module_path, windows_path);
 }
 
 std::string Machine::current_directory() const {

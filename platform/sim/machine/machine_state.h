@@ -1,4 +1,8 @@
-// The state behind the control plane, shared by every simulated function.
+// The state behind the control plane, shared by every simulated function:
+// the journal, the fault plan, the clock, the modal queue, the drives and
+// process exit. Each DLL keeps the state of its own devices in its folder
+// (kernel32/kernel32_state.h, winmm/winmm_state.h, ...) and reaches it
+// through a DllLock; machine.cpp composes them all into the one machine.
 // One recursive mutex guards all of it: a simulated function may hold the
 // machine while it records its call, and the host may drive the machine
 // from another thread.
@@ -14,7 +18,6 @@
 
 #include "platform/sim/cd_drive.h"
 #include "platform/sim/com_apartments.h"
-#include "platform/sim/kernel_objects.h"
 #include "platform/sim/machine/drives.h"
 #include "platform/sim/machine/fault_plan.h"
 #include "platform/sim/machine/journal.h"
@@ -38,8 +41,6 @@ struct MachineState {
     std::shared_ptr<const Machine::ModalResponder> modal_responder;  // none when null
     DWORD dialog_error = 0;  // what CommDlgExtendedError reports
     Drives drives;
-    std::map<std::string, std::string> module_names;  // host path of a module -> its Windows file name
-    KernelObjects objects;
     // devices
     CdDrive cd_drive;
     MciDevices mci;
@@ -69,12 +70,36 @@ private:
     std::lock_guard<std::recursive_mutex> guard_;
 };
 
+// One DLL's state, held with the machine: `->` and `*` reach the DLL's own
+// state, `machine()` the control plane's (the drives, the modal queue).
+// Each DLL's state header names its lock (`using WinmmLock =
+// DllLock<WinmmState>`); the state's `held`, in machine.cpp, gives its place
+// in the machine.
+template <class DllState>
+class DllLock {
+public:
+    DllLock() : state_(DllState::held(*machine_)) {}
+    DllState* operator->() { return &state_; }
+    DllState& operator*() { return state_; }
+    MachineState& machine() { return *machine_; }
+    std::uint64_t clock_ns() { return machine_->clock_ns; }
+
+private:
+    MachineLock machine_;
+    DllState& state_;
+};
+
+// The machine clock as the modules read it (GetTickCount, timeGetTime):
+// milliseconds of simulated time in 32 bits, wrapping after 49.7 days as on
+// Windows. The wall clock is never read.
+inline std::uint32_t clock_milliseconds() {
+    MachineLock machine;
+    return static_cast<std::uint32_t>((machine->clock_ns / 1'000'000) & 0xFFFFFFFFu);
+}
+
 // A window about to open asks the modal responder, when one is set and no
 // answer is queued, and queues what it answers. Call it without the machine
 // held: the responder may wait for a person.
 void ask_modal_responder(const ModalShown& shown);
-
-// The Windows path GetModuleFileNameA gives for a module loaded from `host_path`.
-std::string module_file_name(const std::string& host_path);
 
 }  // namespace winsim

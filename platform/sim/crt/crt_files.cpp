@@ -20,9 +20,9 @@
 #include <cstring>
 
 #include "platform/sim/include/kernel32.h"
+#include "platform/sim/kernel32/kernel32_state.h"
 #include "platform/sim/machine/call.h"
 #include "platform/sim/machine/host_files.h"
-#include "platform/sim/machine/machine_state.h"
 
 namespace winsim {
 namespace {
@@ -185,16 +185,16 @@ FILE* open_stream(const char* name, const char* mode_text, Call& call) {
     const ResolvedPath resolved = resolve_module_path(name);
     if (!resolved.ok) return call.fails<FILE*>(nullptr, errno_of(resolved.error));
 
-    MachineLock machine;
+    Kernel32Lock kernel;
     const HostFile existing = host_file(resolved.host);
     if (existing.exists) {
         if (existing.directory) return call.fails<FILE*>(nullptr, EACCES);
         if (mode.write && !existing.writable) return call.fails<FILE*>(nullptr, EACCES);
         // The runtime shares reading and writing with other handles, and asks the same of them.
-        if (!machine->objects.sharing_allows(existing.identity, mode.read, mode.write,
+        if (!kernel->objects.sharing_allows(existing.identity, mode.read, mode.write,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE))
             return call.fails<FILE*>(nullptr, EACCES);
-        if ((mode.flags & O_TRUNC) != 0 && machine->objects.mapped(existing.identity))
+        if ((mode.flags & O_TRUNC) != 0 && kernel->objects.mapped(existing.identity))
             return call.fails<FILE*>(nullptr, EACCES);
     } else if ((mode.flags & O_CREAT) == 0) {
         return call.fails<FILE*>(nullptr, ENOENT);
@@ -220,8 +220,8 @@ FILE* open_stream(const char* name, const char* mode_text, Call& call) {
 // A file that Windows would not let go: held by a handle that does not
 // share deletion, or mapped.
 bool held(const HostFile& file) {
-    MachineLock machine;
-    return machine->objects.open_without_delete_sharing(file.identity) || machine->objects.mapped(file.identity);
+    Kernel32Lock kernel;
+    return kernel->objects.open_without_delete_sharing(file.identity) || kernel->objects.mapped(file.identity);
 }
 
 }  // namespace

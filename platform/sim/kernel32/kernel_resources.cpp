@@ -9,8 +9,8 @@
 #include <new>
 
 #include "platform/sim/include/kernel32.h"
+#include "platform/sim/kernel32/module_registry.h"
 #include "platform/sim/machine/call.h"
-#include "platform/sim/module_registry.h"
 
 namespace winsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/sim/kernel_objects.h"
+#include "platform/sim/kernel32/kernel_objects.h"
 
 #include <unistd.h>
 

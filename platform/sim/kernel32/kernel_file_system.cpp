@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "platform/sim/include/kernel32.h"
+#include "platform/sim/kernel32/kernel32_state.h"
 #include "platform/sim/machine/ansi_text.h"
 #include "platform/sim/machine/call.h"
 #include "platform/sim/machine/host_files.h"
-#include "platform/sim/machine/machine_state.h"
 
 using winsim::Call;
 namespace arg = winsim::arg;
@@ -99,9 +99,9 @@ BOOL WINAPI DeleteFileA(LPCSTR path) {
     const winsim::HostFile file = winsim::host_file(resolved.host);
     if (!file.exists) return call.fails(FALSE, winsim::missing_error(resolved.host));
     if (file.directory || !file.writable) return call.fails(FALSE, ERROR_ACCESS_DENIED);
-    winsim::MachineLock machine;
-    if (machine->objects.open_without_delete_sharing(file.identity)) return call.fails(FALSE, ERROR_SHARING_VIOLATION);
-    if (machine->objects.mapped(file.identity)) return call.fails(FALSE, ERROR_ACCESS_DENIED);
+    winsim::Kernel32Lock kernel;
+    if (kernel->objects.open_without_delete_sharing(file.identity)) return call.fails(FALSE, ERROR_SHARING_VIOLATION);
+    if (kernel->objects.mapped(file.identity)) return call.fails(FALSE, ERROR_ACCESS_DENIED);
     if (::unlink(resolved.host.c_str()) != 0) return call.fails(FALSE, winsim::windows_error(errno, resolved.host));
     return call.returns(TRUE);
 }

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "platform/sim/include/kernel32.h"
+#include "platform/sim/kernel32/kernel32_state.h"
+#include "platform/sim/kernel32/module_registry.h"
 #include "platform/sim/machine/ansi_text.h"
 #include "platform/sim/machine/call.h"
-#include "platform/sim/machine/machine_state.h"
-#include "platform/sim/module_registry.h"
 
 namespace winsim {
 namespace {
@@ -181,7 +181,12 @@ DWORD WINAPI GetModuleFileNameA(HMODULE handle, LPSTR file_name, DWORD size) {
         host_path = module->path;
     }
     if (size == 0 || file_name == nullptr) return call.fails<DWORD>(0, ERROR_INSUFFICIENT_BUFFER);
-    const std::string name = winsim::utf8_to_ansi(winsim::module_file_name(host_path));
+    std::string windows_name;
+    {
+        winsim::Kernel32Lock kernel;
+        windows_name = kernel->module_file_name(host_path);
+    }
+    const std::string name = winsim::utf8_to_ansi(windows_name);
     // As on Windows: a name that does not fit is cut and terminated, and the
     // call returns the buffer size with ERROR_INSUFFICIENT_BUFFER.
     if (name.size() >= size) {

@@ -9,9 +9,9 @@
 #include <cerrno>
 
 #include "platform/sim/include/kernel32.h"
+#include "platform/sim/kernel32/kernel32_state.h"
 #include "platform/sim/machine/call.h"
 #include "platform/sim/machine/host_files.h"
-#include "platform/sim/machine/machine_state.h"
 
 using winsim::Call;
 namespace arg = winsim::arg;
@@ -57,17 +57,17 @@ HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share_mode, LPSECURIT
     const winsim::ResolvedPath resolved = winsim::resolve_module_path(path);
     if (!resolved.ok) return call.fails(INVALID_HANDLE_VALUE, resolved.error);
 
-    winsim::MachineLock machine;
+    winsim::Kernel32Lock kernel;
     const winsim::HostFile existing = winsim::host_file(resolved.host);
     const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     if (existing.exists) {
         if (existing.directory) return call.fails(INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED);
         if (disposition == CREATE_NEW) return call.fails(INVALID_HANDLE_VALUE, ERROR_FILE_EXISTS);
         if ((write || truncates) && !existing.writable) return call.fails(INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED);
-        if (!machine->objects.sharing_allows(existing.identity, read, write, share_mode))
+        if (!kernel->objects.sharing_allows(existing.identity, read, write, share_mode))
             return call.fails(INVALID_HANDLE_VALUE, ERROR_SHARING_VIOLATION);
         // Cutting a mapped file would pull the pages from under its views.
-        if (truncates && machine->objects.mapped(existing.identity))
+        if (truncates && kernel->objects.mapped(existing.identity))
             return call.fails(INVALID_HANDLE_VALUE, ERROR_USER_MAPPED_FILE);
     } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
         return call.fails(INVALID_HANDLE_VALUE, winsim::missing_error(resolved.host));
@@ -94,7 +94,7 @@ HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share_mode, LPSECURIT
     file.writable = write;
     file.share_mode = share_mode;
     file.delete_on_close = (flags_and_attributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
-    HANDLE handle = machine->objects.add(std::move(file));
+    HANDLE handle = kernel->objects.add(std::move(file));
     // As on Windows: these two tell whether the file was there before.
     const bool reopened = existing.exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     winsim::set_last_error(reopened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -105,8 +105,8 @@ BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes_to_read, LPDWORD 
     Call call("ReadFile", {arg::handle(handle), arg::number(bytes_to_read)});
     if (bytes_read != nullptr) *bytes_read = 0;
     if (call.injected()) return call.fails_as_planned(FALSE);
-    winsim::MachineLock machine;
-    winsim::OpenFile* file = machine->objects.file(handle);
+    winsim::Kernel32Lock kernel;
+    winsim::OpenFile* file = kernel->objects.file(handle);
     if (file == nullptr) return call.fails(FALSE, ERROR_INVALID_HANDLE);
     if (!file->readable) return call.fails(FALSE, ERROR_ACCESS_DENIED);
     if (buffer == nullptr && bytes_to_read != 0) return call.fails(FALSE, ERROR_NOACCESS);
@@ -123,8 +123,8 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytes_to_write, LPDWO
     Call call("WriteFile", {arg::handle(handle), arg::number(bytes_to_write)});
     if (bytes_written != nullptr) *bytes_written = 0;
     if (call.injected()) return call.fails_as_planned(FALSE);
-    winsim::MachineLock machine;
-    winsim::OpenFile* file = machine->objects.file(handle);
+    winsim::Kernel32Lock kernel;
+    winsim::OpenFile* file = kernel->objects.file(handle);
     if (file == nullptr) return call.fails(FALSE, ERROR_INVALID_HANDLE);
     if (!file->writable) return call.fails(FALSE, ERROR_ACCESS_DENIED);
     if (buffer == nullptr && bytes_to_write != 0) return call.fails(FALSE, ERROR_NOACCESS);
@@ -139,8 +139,8 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytes_to_write, LPDWO
 DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD size_high) {
     Call call("GetFileSize", {arg::handle(handle)});
     if (call.injected()) return call.fails_as_planned<DWORD>(INVALID_FILE_SIZE);
-    winsim::MachineLock machine;
-    winsim::OpenFile* file = machine->objects.file(handle);
+    winsim::Kernel32Lock kernel;
+    winsim::OpenFile* file = kernel->objects.file(handle);
     if (file == nullptr) return call.fails<DWORD>(INVALID_FILE_SIZE, ERROR_INVALID_HANDLE);
     struct stat info;
     if (::fstat(file->descriptor, &info) != 0)
@@ -156,8 +156,8 @@ DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD size_high) {
 BOOL WINAPI CloseHandle(HANDLE handle) {
     Call call("CloseHandle", {arg::handle(handle)});
     if (call.injected()) return call.fails_as_planned(FALSE);
-    winsim::MachineLock machine;
-    if (!machine->objects.close(handle)) return call.fails(FALSE, ERROR_INVALID_HANDLE);
+    winsim::Kernel32Lock kernel;
+    if (!kernel->objects.close(handle)) return call.fails(FALSE, ERROR_INVALID_HANDLE);
     return call.returns(TRUE);
 }
 

@@ -10,9 +10,9 @@
 #include <cerrno>
 
 #include "platform/sim/include/kernel32.h"
+#include "platform/sim/kernel32/kernel32_state.h"
 #include "platform/sim/machine/call.h"
 #include "platform/sim/machine/host_files.h"
-#include "platform/sim/machine/machine_state.h"
 
 using winsim::Call;
 namespace arg = winsim::arg;
@@ -33,8 +33,8 @@ HANDLE WINAPI CreateFileMappingA(HANDLE handle, LPSECURITY_ATTRIBUTES, DWORD pro
     if (call.injected()) return call.fails_as_planned<HANDLE>(nullptr);
     if (protect != PAGE_READONLY && protect != PAGE_READWRITE)
         return call.fails<HANDLE>(nullptr, ERROR_INVALID_PARAMETER);
-    winsim::MachineLock machine;
-    winsim::OpenFile* file = machine->objects.file(handle);
+    winsim::Kernel32Lock kernel;
+    winsim::OpenFile* file = kernel->objects.file(handle);
     if (file == nullptr) return call.fails<HANDLE>(nullptr, ERROR_INVALID_HANDLE);
     const bool writable = protect == PAGE_READWRITE;
     if (!file->readable || (writable && !file->writable)) return call.fails<HANDLE>(nullptr, ERROR_ACCESS_DENIED);
@@ -58,15 +58,15 @@ HANDLE WINAPI CreateFileMappingA(HANDLE handle, LPSECURITY_ATTRIBUTES, DWORD pro
     mapping.size = size;
     mapping.writable = writable;
     winsim::set_last_error(ERROR_SUCCESS);
-    return call.returns(machine->objects.add(std::move(mapping)));
+    return call.returns(kernel->objects.add(std::move(mapping)));
 }
 
 LPVOID WINAPI MapViewOfFile(HANDLE handle, DWORD access, DWORD offset_high, DWORD offset_low, DWORD bytes) {
     Call call("MapViewOfFile", {arg::handle(handle), arg::hex(access), arg::number(offset_high),
                                 arg::number(offset_low), arg::number(bytes)});
     if (call.injected()) return call.fails_as_planned<LPVOID>(nullptr);
-    winsim::MachineLock machine;
-    winsim::FileMapping* mapping = machine->objects.mapping(handle);
+    winsim::Kernel32Lock kernel;
+    winsim::FileMapping* mapping = kernel->objects.mapping(handle);
     if (mapping == nullptr) return call.fails<LPVOID>(nullptr, ERROR_INVALID_HANDLE);
     const bool write = (access & FILE_MAP_WRITE) != 0;
     if ((access & (FILE_MAP_READ | FILE_MAP_WRITE)) == 0) return call.fails<LPVOID>(nullptr, ERROR_INVALID_PARAMETER);
@@ -80,16 +80,16 @@ LPVOID WINAPI MapViewOfFile(HANDLE handle, DWORD access, DWORD offset_high, DWOR
     void* address = ::mmap(nullptr, static_cast<std::size_t>(length), write ? PROT_READ | PROT_WRITE : PROT_READ,
                            MAP_SHARED, mapping->descriptor, static_cast<off_t>(offset));
     if (address == MAP_FAILED) return call.fails<LPVOID>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
-    machine->objects.add_view(address, {static_cast<std::size_t>(length), mapping->identity, true});
+    kernel->objects.add_view(address, {static_cast<std::size_t>(length), mapping->identity, true});
     return call.returns(address);
 }
 
 BOOL WINAPI UnmapViewOfFile(LPCVOID address) {
     Call call("UnmapViewOfFile", {arg::handle(address)});
     if (call.injected()) return call.fails_as_planned(FALSE);
-    winsim::MachineLock machine;
+    winsim::Kernel32Lock kernel;
     winsim::MappedView view;
-    if (!machine->objects.take_view(address, &view)) return call.fails(FALSE, ERROR_INVALID_ADDRESS);
+    if (!kernel->objects.take_view(address, &view)) return call.fails(FALSE, ERROR_INVALID_ADDRESS);
     ::munmap(const_cast<void*>(address), view.length);
     return call.returns(TRUE);
 }

@@ -2,8 +2,6 @@
 // mappings, and the views mapped from them.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <map>
 #include <string>
@@ -11,16 +9,9 @@
 #include <vector>
 
 #include "platform/sim/include/kernel32.h"
+#include "platform/sim/machine/host_files.h"
 
 namespace winsim {
-
-// Which host file an object holds (device and inode), so that files opened
-// under different names are still one file.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
 
 struct OpenFile {
     int descriptor = -1;
