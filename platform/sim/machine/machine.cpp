@@ -1,8 +1,10 @@
 // The control plane of the simulated machine.
 #include "platform/sim/machine/machine.h"
 
+#include "platform/sim/comdlg32/comdlg32_state.h"
 #include "platform/sim/kernel32/kernel32_state.h"
 #include "platform/sim/machine/machine_state.h"
+#include "platform/sim/winmm/winmm_state.h"
 
 namespace winsim {
 
@@ -10,10 +12,14 @@ namespace winsim {
 // one lock.
 struct WholeMachine : MachineState {
     Kernel32State kernel32;
+    Comdlg32State comdlg32;
+    WinmmState winmm;
 
     void reset_all() {
         reset();
         kernel32.reset();
+        comdlg32.reset();
+        winmm.reset();
     }
 };
 
@@ -33,6 +39,8 @@ MachineState& machine_state() {
 }
 
 Kernel32State& Kernel32State::held(MachineState& machine) { return whole(machine).kernel32; }
+Comdlg32State& Comdlg32State::held(MachineState& machine) { return whole(machine).comdlg32; }
+WinmmState& WinmmState::held(MachineState& machine) { return whole(machine).winmm; }
 
 void MachineState::reset() {
     journal.reset();
@@ -40,11 +48,7 @@ void MachineState::reset() {
     clock_ns = 0;
     modal.reset();
     modal_responder.reset();
-    dialog_error = 0;
     drives.reset();
-    cd_drive.reset();
-    mci.reset();
-    mixer.reset();
     sound.reset();
     media.reset();
     com.reset();
@@ -219,39 +223,39 @@ void Machine::set_temp_path(const std::string& windows_path) {
 
 void Machine::set_cd_drive(bool installed) {
     std::lock_guard guard(state_->mutex);
-    state_->cd_drive.install(installed);
+    state_->winmm.cd_drive.install(installed);
 }
 
 void Machine::insert_cd(std::vector<CdTrack> tracks) {
     std::lock_guard guard(state_->mutex);
-    state_->cd_drive.insert(std::move(tracks));
+    state_->winmm.cd_drive.insert(std::move(tracks));
 }
 
 void Machine::eject_cd() {
     std::lock_guard guard(state_->mutex);
-    state_->cd_drive.eject(state_->clock_ns);
+    state_->winmm.cd_drive.eject(state_->clock_ns);
 }
 
 void Machine::set_cd_door(bool open) {
     std::lock_guard guard(state_->mutex);
-    state_->cd_drive.set_door(open, state_->clock_ns);
+    state_->winmm.cd_drive.set_door(open, state_->clock_ns);
 }
 
 CdDriveState Machine::cd_drive() const {
     std::lock_guard guard(state_->mutex);
-    CdDriveState drive = state_->cd_drive.state(state_->clock_ns);
-    drive.open_devices = state_->mci.count();
+    CdDriveState drive = state_->winmm.cd_drive.state(state_->clock_ns);
+    drive.open_devices = state_->winmm.mci.count();
     return drive;
 }
 
 void Machine::set_mixer(MixerSetup setup) {
     std::lock_guard guard(state_->mutex);
-    state_->mixer.configure(setup);
+    state_->winmm.mixer.configure(setup);
 }
 
 MixerState Machine::mixer() const {
     std::lock_guard guard(state_->mutex);
-    return state_->mixer.state();
+    return state_->winmm.mixer.state();
 }
 
 std::vector<SoundDeviceRecord> Machine::sound_devices() const {

@@ -16,16 +16,13 @@
 #include <mutex>
 #include <string>
 
-#include "platform/sim/cd_drive.h"
 #include "platform/sim/com_apartments.h"
 #include "platform/sim/machine/drives.h"
 #include "platform/sim/machine/fault_plan.h"
 #include "platform/sim/machine/journal.h"
 #include "platform/sim/machine/machine.h"
 #include "platform/sim/machine/modal_queue.h"
-#include "platform/sim/mci_devices.h"
 #include "platform/sim/media_graphs.h"
-#include "platform/sim/mixer_device.h"
 #include "platform/sim/sound_objects.h"
 
 namespace winsim {
@@ -39,12 +36,8 @@ struct MachineState {
     std::uint64_t clock_ns = 0;
     ModalQueue modal;
     std::shared_ptr<const Machine::ModalResponder> modal_responder;  // none when null
-    DWORD dialog_error = 0;  // what CommDlgExtendedError reports
     Drives drives;
     // devices
-    CdDrive cd_drive;
-    MciDevices mci;
-    MixerDevice mixer;
     SoundObjects sound;
     MediaGraphs media;
     ComApartments com;

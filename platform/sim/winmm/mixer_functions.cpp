@@ -13,8 +13,8 @@
 
 #include "platform/sim/include/winmm.h"
 #include "platform/sim/machine/call.h"
-#include "platform/sim/machine/machine_state.h"
-#include "platform/sim/mixer_device.h"
+#include "platform/sim/winmm/mixer_device.h"
+#include "platform/sim/winmm/winmm_state.h"
 
 namespace winsim {
 namespace {
@@ -33,12 +33,12 @@ MMRESULT planned(const Call& call) {
 }
 
 // The mixer a query's object names; the machine is held.
-MMRESULT resolve(MachineState& machine, HMIXEROBJ object, DWORD flags) {
+MMRESULT resolve(WinmmState& winmm, HMIXEROBJ object, DWORD flags) {
     const DWORD kind = flags & object_mask;
-    if (kind == MIXER_OBJECTF_HMIXER) return machine.mixer.is_open(object) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+    if (kind == MIXER_OBJECTF_HMIXER) return winmm.mixer.is_open(object) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
     if (kind != MIXER_OBJECTF_MIXER) return MMSYSERR_NOTSUPPORTED;
-    if (machine.mixer.is_open(object)) return MMSYSERR_NOERROR;
-    return reinterpret_cast<std::uintptr_t>(object) < machine.mixer.device_count() ? MMSYSERR_NOERROR
+    if (winmm.mixer.is_open(object)) return MMSYSERR_NOERROR;
+    return reinterpret_cast<std::uintptr_t>(object) < winmm.mixer.device_count() ? MMSYSERR_NOERROR
                                                                                      : MMSYSERR_BADDEVICEID;
 }
 
@@ -118,10 +118,10 @@ std::string values_text(const DWORD* values, DWORD count) {
 // The control and the channel count a details record addresses, checked
 // as the driver checks it: a value control of 4-byte values, one channel
 // (all channels alike) or each of the line's.
-MMRESULT addressed_control(MachineState& machine, const MIXERCONTROLDETAILS* details, MixerControlModel** control) {
+MMRESULT addressed_control(WinmmState& winmm, const MIXERCONTROLDETAILS* details, MixerControlModel** control) {
     if (details == nullptr || details->cbStruct < sizeof(MIXERCONTROLDETAILS)) return MMSYSERR_INVALPARAM;
     MixerLineModel* line = nullptr;
-    *control = machine.mixer.control(details->dwControlID, &line);
+    *control = winmm.mixer.control(details->dwControlID, &line);
     if (*control == nullptr) return MIXERR_INVALCONTROL;
     if (details->cChannels != 1 && details->cChannels != line->channels) return MMSYSERR_INVALPARAM;
     if (details->cMultipleItems != 0) return MMSYSERR_INVALPARAM;
@@ -139,7 +139,7 @@ extern "C" {
 
 UINT WINAPI mixerGetNumDevs() {
     winsim::Call call("mixerGetNumDevs", {}, winsim::Errors::none);
-    winsim::MachineLock machine;
+    winsim::WinmmLock machine;
     return call.returns(machine->mixer.device_count());
 }
 
@@ -154,7 +154,7 @@ MMRESULT WINAPI mixerOpen(LPHMIXER mixer, UINT mixer_id, DWORD_PTR callback, DWO
     if (callback_kind != CALLBACK_NULL && callback_kind != CALLBACK_WINDOW && callback_kind != CALLBACK_FUNCTION)
         return fail(MMSYSERR_INVALFLAG);
     if ((flags & winsim::object_mask) != MIXER_OBJECTF_MIXER) return fail(MMSYSERR_NOTSUPPORTED);
-    winsim::MachineLock machine;
+    winsim::WinmmLock machine;
     if (machine->mixer.device_count() == 0) return fail(MMSYSERR_BADDEVICEID);
     if (mixer_id >= machine->mixer.device_count()) return fail(MMSYSERR_BADDEVICEID);
     *mixer = machine->mixer.open();
@@ -164,7 +164,7 @@ MMRESULT WINAPI mixerOpen(LPHMIXER mixer, UINT mixer_id, DWORD_PTR callback, DWO
 MMRESULT WINAPI mixerClose(HMIXER mixer) {
     winsim::Call call("mixerClose", {arg::handle(mixer)}, winsim::Errors::own);
     if (call.injected()) return call.fails(winsim::planned(call), winsim::planned(call));
-    winsim::MachineLock machine;
+    winsim::WinmmLock machine;
     if (!machine->mixer.close(mixer)) return call.fails(static_cast<MMRESULT>(MMSYSERR_INVALHANDLE), MMSYSERR_INVALHANDLE);
     return call.returns(static_cast<MMRESULT>(MMSYSERR_NOERROR));
 }
@@ -179,7 +179,7 @@ MMRESULT WINAPI mixerGetLineInfoA(HMIXEROBJ mixer, LPMIXERLINEA line, DWORD flag
     if ((flags & ~(winsim::object_mask | winsim::query_mask)) != 0 || query > MIXER_GETLINEINFOF_TARGETTYPE)
         return fail(MMSYSERR_INVALFLAG);
     if (line == nullptr || line->cbStruct < sizeof(MIXERLINEA)) return fail(MMSYSERR_INVALPARAM);
-    winsim::MachineLock machine;
+    winsim::WinmmLock machine;
     if (MMRESULT error = winsim::resolve(*machine, mixer, flags)) return fail(error);
 
     const winsim::MixerLineModel* found = nullptr;
@@ -222,7 +222,7 @@ MMRESULT WINAPI mixerGetLineControlsA(HMIXEROBJ mixer, LPMIXERLINECONTROLSA cont
     if (controls == nullptr || controls->cbStruct < sizeof(MIXERLINECONTROLSA) || controls->pamxctrl == nullptr ||
         controls->cbmxctrl < sizeof(MIXERCONTROLA))
         return fail(MMSYSERR_INVALPARAM);
-    winsim::MachineLock machine;
+    winsim::WinmmLock machine;
     if (MMRESULT error = winsim::resolve(*machine, mixer, flags)) return fail(error);
 
     if (query == MIXER_GETLINECONTROLSF_ONEBYID) {
@@ -267,7 +267,7 @@ MMRESULT WINAPI mixerGetControlDetailsA(HMIXEROBJ mixer, LPMIXERCONTROLDETAILS d
         return fail(MMSYSERR_INVALFLAG);
     // No control of this mixer has a list of items.
     if (query == MIXER_GETCONTROLDETAILSF_LISTTEXT) return fail(MMSYSERR_INVALPARAM);
-    winsim::MachineLock machine;
+    winsim::WinmmLock machine;
     if (MMRESULT error = winsim::resolve(*machine, mixer, flags)) return fail(error);
     winsim::MixerControlModel* control = nullptr;
     if (MMRESULT error = winsim::addressed_control(*machine, details, &control)) return fail(error);
@@ -302,7 +302,7 @@ MMRESULT WINAPI mixerSetControlDetails(HMIXEROBJ mixer, LPMIXERCONTROLDETAILS de
     if ((flags & ~(winsim::object_mask | winsim::query_mask)) != 0 || query > MIXER_SETCONTROLDETAILSF_CUSTOM)
         return fail(MMSYSERR_INVALFLAG);
     if (query == MIXER_SETCONTROLDETAILSF_CUSTOM) return fail(MMSYSERR_INVALPARAM);
-    winsim::MachineLock machine;
+    winsim::WinmmLock machine;
     if (MMRESULT error = winsim::resolve(*machine, mixer, flags)) return fail(error);
     winsim::MixerControlModel* control = nullptr;
     if (MMRESULT error = winsim::addressed_control(*machine, details, &control)) return fail(error);

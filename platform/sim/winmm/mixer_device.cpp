@@ -1,4 +1,4 @@
-#include "platform/sim/mixer_device.h"
+#include "platform/sim/winmm/mixer_device.h"
 
 #include <algorithm>
 

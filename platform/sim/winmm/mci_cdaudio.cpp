@@ -8,8 +8,8 @@
 // track does not play (MCIERR_HARDWARE).
 #include <cstdio>
 
-#include "platform/sim/machine/machine_state.h"
-#include "platform/sim/mci_devices.h"
+#include "platform/sim/winmm/mci_commands.h"
+#include "platform/sim/winmm/mci_devices.h"
 
 namespace winsim {
 namespace {
@@ -81,12 +81,12 @@ MCIERROR position_of(const CdDrive& drive, DWORD format, DWORD value, std::uint6
     return 0;
 }
 
-MCIERROR play(MachineState& machine, const MciDevice& device, DWORD flags, const MCI_PLAY_PARMS* parameters) {
+MCIERROR play(WinmmLock& machine, const MciDevice& device, DWORD flags, const MCI_PLAY_PARMS* parameters) {
     if ((flags & ~(common_flags | MCI_FROM | MCI_TO)) != 0) return MCIERR_UNRECOGNIZED_KEYWORD;
     if ((flags & (MCI_FROM | MCI_TO)) != 0 && parameters == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
-    CdDrive& drive = machine.cd_drive;
+    CdDrive& drive = machine->cd_drive;
     if (!drive.readable()) return MCIERR_DEVICE_NOT_READY;
-    const std::uint64_t now = machine.clock_ns;
+    const std::uint64_t now = machine.clock_ns();
     std::uint64_t from = drive.position(now), to = drive.disc_length();
     if ((flags & MCI_FROM) != 0)
         if (MCIERROR error = position_of(drive, device.time_format, parameters->dwFrom, &from)) return error;
@@ -98,23 +98,23 @@ MCIERROR play(MachineState& machine, const MciDevice& device, DWORD flags, const
     return 0;
 }
 
-MCIERROR seek(MachineState& machine, const MciDevice& device, DWORD flags, const MCI_SEEK_PARMS* parameters) {
+MCIERROR seek(WinmmLock& machine, const MciDevice& device, DWORD flags, const MCI_SEEK_PARMS* parameters) {
     const DWORD targets = flags & (MCI_SEEK_TO_START | MCI_SEEK_TO_END | MCI_TO);
     if ((flags & ~(common_flags | targets)) != 0) return MCIERR_UNRECOGNIZED_KEYWORD;
     if (targets == 0) return MCIERR_MISSING_PARAMETER;
     if (targets != MCI_SEEK_TO_START && targets != MCI_SEEK_TO_END && targets != MCI_TO)
         return MCIERR_FLAGS_NOT_COMPATIBLE;
     if (targets == MCI_TO && parameters == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
-    CdDrive& drive = machine.cd_drive;
+    CdDrive& drive = machine->cd_drive;
     if (!drive.readable()) return MCIERR_DEVICE_NOT_READY;
     std::uint64_t to = targets == MCI_SEEK_TO_END ? drive.disc_length() : 0;
     if (targets == MCI_TO)
         if (MCIERROR error = position_of(drive, device.time_format, parameters->dwTo, &to)) return error;
-    drive.seek(to, machine.clock_ns);
+    drive.seek(to, machine.clock_ns());
     return 0;
 }
 
-MCIERROR set(MachineState& machine, MciDevice& device, DWORD flags, const MCI_SET_PARMS* parameters) {
+MCIERROR set(WinmmLock& machine, MciDevice& device, DWORD flags, const MCI_SET_PARMS* parameters) {
     const DWORD doors = flags & (MCI_SET_DOOR_OPEN | MCI_SET_DOOR_CLOSED);
     if ((flags & ~(common_flags | doors | MCI_SET_TIME_FORMAT)) != 0) return MCIERR_UNSUPPORTED_FUNCTION;
     if ((flags & ~common_flags) == 0) return MCIERR_MISSING_PARAMETER;
@@ -126,7 +126,7 @@ MCIERROR set(MachineState& machine, MciDevice& device, DWORD flags, const MCI_SE
             return MCIERR_BAD_TIME_FORMAT;
         device.time_format = format;
     }
-    if (doors != 0) machine.cd_drive.set_door(doors == MCI_SET_DOOR_OPEN, machine.clock_ns);
+    if (doors != 0) machine->cd_drive.set_door(doors == MCI_SET_DOOR_OPEN, machine.clock_ns());
     return 0;
 }
 
@@ -139,13 +139,13 @@ MCIERROR status_track(const CdDrive& drive, DWORD flags, const MCI_STATUS_PARMS&
     return 0;
 }
 
-MCIERROR status(MachineState& machine, const MciDevice& device, DWORD flags, MCI_STATUS_PARMS* parameters) {
+MCIERROR status(WinmmLock& machine, const MciDevice& device, DWORD flags, MCI_STATUS_PARMS* parameters) {
     if ((flags & ~(common_flags | MCI_STATUS_ITEM | MCI_TRACK | MCI_STATUS_START)) != 0)
         return MCIERR_UNRECOGNIZED_KEYWORD;
     if (parameters == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
     if ((flags & MCI_STATUS_ITEM) == 0) return MCIERR_MISSING_PARAMETER;
-    CdDrive& drive = machine.cd_drive;
-    const std::uint64_t now = machine.clock_ns;
+    CdDrive& drive = machine->cd_drive;
+    const std::uint64_t now = machine.clock_ns();
     const DWORD item = parameters->dwItem;
     const bool with_track = (flags & MCI_TRACK) != 0;
     if (with_track && item != MCI_STATUS_POSITION && item != MCI_STATUS_LENGTH && item != MCI_CDA_STATUS_TYPE_TRACK)
@@ -226,9 +226,9 @@ std::string mci_position_text(DWORD time_format, DWORD value) {
     return text;
 }
 
-MCIERROR cd_audio_command(MachineState& machine, MciDevice& device, UINT message, DWORD flags, void* parameters) {
-    CdDrive& drive = machine.cd_drive;
-    const std::uint64_t now = machine.clock_ns;
+MCIERROR cd_audio_command(WinmmLock& machine, MciDevice& device, UINT message, DWORD flags, void* parameters) {
+    CdDrive& drive = machine->cd_drive;
+    const std::uint64_t now = machine.clock_ns();
     switch (message) {
         case MCI_PLAY: return play(machine, device, flags, static_cast<const MCI_PLAY_PARMS*>(parameters));
         case MCI_SEEK: return seek(machine, device, flags, static_cast<const MCI_SEEK_PARMS*>(parameters));

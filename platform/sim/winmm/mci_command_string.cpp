@@ -15,8 +15,8 @@
 #include "platform/sim/include/winmm.h"
 #include "platform/sim/machine/ansi_text.h"
 #include "platform/sim/machine/call.h"
-#include "platform/sim/machine/machine_state.h"
-#include "platform/sim/mci_devices.h"
+#include "platform/sim/winmm/mci_commands.h"
+#include "platform/sim/winmm/mci_devices.h"
 
 namespace winsim {
 namespace {
@@ -301,7 +301,7 @@ std::string reply_of(const StringCommand& command, DWORD time_format) {
 
 // Runs a parsed command on the machine's devices; `reply` gets its answer.
 MCIERROR run(StringCommand& command, std::string* reply) {
-    MachineLock machine;
+    WinmmLock machine;
     MCIDEVICEID id = 0;
     bool opened_for_command = false;
     if (command.message == MCI_OPEN) {
@@ -321,14 +321,14 @@ MCIERROR run(StringCommand& command, std::string* reply) {
         if ((command.flags & MCI_NOTIFY) != 0) return MCIERR_NOTIFY_ON_AUTO_OPEN;
         MCI_OPEN_PARMSA open{};
         open.lpstrDeviceType = command.device.c_str();
-        if (MCIERROR error = mci_command(*machine, 0, MCI_OPEN, MCI_OPEN_TYPE, &open)) return error;
+        if (MCIERROR error = mci_command(machine, 0, MCI_OPEN, MCI_OPEN_TYPE, &open)) return error;
         id = open.wDeviceID;
         opened_for_command = true;
     } else {
         return MCIERR_INVALID_DEVICE_NAME;
     }
 
-    const MCIERROR error = mci_command(*machine, id, command.message, command.flags, command.parameters());
+    const MCIERROR error = mci_command(machine, id, command.message, command.flags, command.parameters());
     if (error == 0) {
         const MCIDEVICEID answering = command.message == MCI_OPEN ? command.open.wDeviceID : id;
         const MciDevice* device = machine->mci.find(answering);

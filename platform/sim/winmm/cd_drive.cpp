@@ -1,4 +1,4 @@
-#include "platform/sim/cd_drive.h"
+#include "platform/sim/winmm/cd_drive.h"
 
 #include <algorithm>
 

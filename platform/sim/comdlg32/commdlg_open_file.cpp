@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sim/comdlg32/comdlg32_state.h"
 #include "platform/sim/include/commdlg.h"
 #include "platform/sim/machine/ansi_text.h"
 #include "platform/sim/machine/call.h"
-#include "platform/sim/machine/machine_state.h"
 
 namespace winsim {
 namespace {
@@ -80,10 +80,11 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA record) {
          arg::number(given ? record->nMaxFile : 0), arg::number(given ? record->nMaxFileTitle : 0)},
         winsim::Errors::own);
     if (!call.injected() && winsim::opens(record)) winsim::ask_modal_responder(winsim::shown_of(*record));
-    winsim::MachineLock machine;
-    machine->dialog_error = 0;
+    winsim::Comdlg32Lock dialogs;
+    winsim::MachineState& machine = dialogs.machine();
+    dialogs->dialog_error = 0;
     auto fail = [&](DWORD code) {
-        machine->dialog_error = code;
+        dialogs->dialog_error = code;
         return call.fails(FALSE, code);
     };
     if (call.injected()) return fail(static_cast<DWORD>(call.planned_error()));
@@ -94,14 +95,14 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA record) {
     const winsim::ModalShown shown = winsim::shown_of(*record);
     const std::string window = "an open-file dialog \"" + shown.title + "\"";
 
-    std::optional<winsim::ModalAnswer> answer = machine->modal.open(shown, window);
+    std::optional<winsim::ModalAnswer> answer = machine.modal.open(shown, window);
     if (!answer) return call.returns(FALSE);
     if (!answer->path) {
-        machine->modal.answered("cancel");
+        machine.modal.answered("cancel");
         return call.returns(FALSE);
     }
     const std::string typed = *answer->path;
-    machine->modal.answered(typed);
+    machine.modal.answered(typed);
 
     // A name typed without a folder is taken in the folder the dialog shows.
     std::string path = typed;
@@ -117,9 +118,9 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA record) {
         path.find('.', name_start) == std::string::npos)
         path += "." + winsim::ansi_to_utf8(std::string_view(record->lpstrDefExt, strnlen(record->lpstrDefExt, 3)));
 
-    const winsim::ResolvedPath resolved = machine->drives.resolve(path);
+    const winsim::ResolvedPath resolved = machine.drives.resolve(path);
     auto refuse = [&](const std::string& why) {
-        machine->modal.error(window + " refused \"" + typed + "\": " + why);
+        machine.modal.error(window + " refused \"" + typed + "\": " + why);
         return call.returns(FALSE);
     };
     if (!resolved.ok) return refuse(resolved.reason);
@@ -154,7 +155,7 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA record) {
     }
     // Without OFN_NOCHANGEDIR the dialog leaves the current directory in the chosen file's folder.
     if ((record->Flags & OFN_NOCHANGEDIR) == 0)
-        machine->drives.set_current_directory(resolved.windows.substr(0, resolved.windows.find_last_of('\\') + 1),
+        machine.drives.set_current_directory(resolved.windows.substr(0, resolved.windows.find_last_of('\\') + 1),
                                               nullptr, nullptr);
     return call.returns(TRUE, {arg::number(TRUE), arg::text(record->lpstrFile, record->nMaxFile)});
 }
@@ -163,8 +164,8 @@ DWORD WINAPI CommDlgExtendedError() {
     winsim::Call call("CommDlgExtendedError", {}, winsim::Errors::none);
     DWORD error;
     {
-        winsim::MachineLock machine;
-        error = machine->dialog_error;
+        winsim::Comdlg32Lock dialogs;
+        error = dialogs->dialog_error;
     }
     return call.returns(error, {arg::hex(error)});
 }

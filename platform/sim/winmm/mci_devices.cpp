@@ -1,17 +1,17 @@
 // The table of open MCI devices, and the messages every device takes the
 // same way: MCI_OPEN makes a device, MCI_CLOSE ends it; every other message
 // goes to the device's driver.
-#include "platform/sim/mci_devices.h"
+#include "platform/sim/winmm/mci_devices.h"
 
 #include "platform/sim/machine/ansi_text.h"
-#include "platform/sim/machine/machine_state.h"
+#include "platform/sim/winmm/mci_commands.h"
 
 namespace winsim {
 namespace {
 
 constexpr DWORD common_flags = MCI_NOTIFY | MCI_WAIT;
 
-MCIERROR open_device(MachineState& machine, DWORD flags, MCI_OPEN_PARMSA* open) {
+MCIERROR open_device(WinmmLock& machine, DWORD flags, MCI_OPEN_PARMSA* open) {
     if (open == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
     const DWORD known = common_flags | MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS |
                         MCI_OPEN_SHAREABLE | MCI_OPEN_ELEMENT_ID;
@@ -42,24 +42,24 @@ MCIERROR open_device(MachineState& machine, DWORD flags, MCI_OPEN_PARMSA* open) 
     if ((flags & MCI_OPEN_ALIAS) != 0) {
         if (open->lpstrAlias == nullptr) return MCIERR_MISSING_STRING_ARGUMENT;
         alias = ansi_to_utf8(open->lpstrAlias);
-        if (machine.mci.find(alias) != nullptr) return MCIERR_DUPLICATE_ALIAS;
-    } else if (machine.mci.find(alias) != nullptr) {
+        if (machine->mci.find(alias) != nullptr) return MCIERR_DUPLICATE_ALIAS;
+    } else if (machine->mci.find(alias) != nullptr) {
         return MCIERR_DEVICE_OPEN;
     }
 
     // The driver loads only where there is a drive for it.
-    if (!machine.cd_drive.installed()) return MCIERR_CANNOT_LOAD_DRIVER;
-    open->wDeviceID = machine.mci.add(alias).id;
+    if (!machine->cd_drive.installed()) return MCIERR_CANNOT_LOAD_DRIVER;
+    open->wDeviceID = machine->mci.add(alias).id;
     return 0;
 }
 
-MCIERROR close_device(MachineState& machine, MCIDEVICEID id, DWORD flags) {
+MCIERROR close_device(WinmmLock& machine, MCIDEVICEID id, DWORD flags) {
     if ((flags & ~common_flags) != 0) return MCIERR_UNRECOGNIZED_KEYWORD;
     if (id == MCI_ALL_DEVICE_ID) {
-        machine.mci.clear();
+        machine->mci.clear();
         return 0;
     }
-    return machine.mci.remove(id) ? 0 : MCIERR_INVALID_DEVICE_ID;
+    return machine->mci.remove(id) ? 0 : MCIERR_INVALID_DEVICE_ID;
 }
 
 }  // namespace
@@ -86,10 +86,10 @@ MciDevice* MciDevices::find(std::string_view alias) {
     return nullptr;
 }
 
-MCIERROR mci_command(MachineState& machine, MCIDEVICEID id, UINT message, DWORD flags, void* parameters) {
+MCIERROR mci_command(WinmmLock& machine, MCIDEVICEID id, UINT message, DWORD flags, void* parameters) {
     if (message == MCI_OPEN) return open_device(machine, flags, static_cast<MCI_OPEN_PARMSA*>(parameters));
     if (message == MCI_CLOSE) return close_device(machine, id, flags);
-    MciDevice* device = machine.mci.find(id);
+    MciDevice* device = machine->mci.find(id);
     if (device == nullptr) return MCIERR_INVALID_DEVICE_ID;
     return cd_audio_command(machine, *device, message, flags, parameters);
 }

@@ -7,8 +7,8 @@
 #include "platform/sim/include/winmm.h"
 #include "platform/sim/machine/ansi_text.h"
 #include "platform/sim/machine/call.h"
-#include "platform/sim/machine/machine_state.h"
-#include "platform/sim/mci_devices.h"
+#include "platform/sim/winmm/mci_commands.h"
+#include "platform/sim/winmm/mci_devices.h"
 
 namespace winsim {
 namespace {
@@ -145,8 +145,8 @@ MCIERROR WINAPI mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flag
     }
     MCIERROR error = 0;
     {
-        winsim::MachineLock machine;
-        error = winsim::mci_command(*machine, device, message, flag_word, reinterpret_cast<void*>(parameters));
+        winsim::WinmmLock machine;
+        error = winsim::mci_command(machine, device, message, flag_word, reinterpret_cast<void*>(parameters));
     }
     if (error != 0) return call.fails(error, error);
     const std::string answer = winsim::answer_fields(message, parameters);
