@@ -2,8 +2,11 @@
 #include "platform/sim/machine/machine.h"
 
 #include "platform/sim/comdlg32/comdlg32_state.h"
+#include "platform/sim/dsound/dsound_state.h"
 #include "platform/sim/kernel32/kernel32_state.h"
 #include "platform/sim/machine/machine_state.h"
+#include "platform/sim/ole32/ole32_state.h"
+#include "platform/sim/quartz/quartz_state.h"
 #include "platform/sim/winmm/winmm_state.h"
 
 namespace winsim {
@@ -14,12 +17,18 @@ struct WholeMachine : MachineState {
     Kernel32State kernel32;
     Comdlg32State comdlg32;
     WinmmState winmm;
+    DsoundState dsound;
+    Ole32State ole32;
+    QuartzState quartz;
 
     void reset_all() {
         reset();
         kernel32.reset();
         comdlg32.reset();
         winmm.reset();
+        dsound.reset();
+        ole32.reset();
+        quartz.reset();
     }
 };
 
@@ -41,6 +50,9 @@ MachineState& machine_state() {
 Kernel32State& Kernel32State::held(MachineState& machine) { return whole(machine).kernel32; }
 Comdlg32State& Comdlg32State::held(MachineState& machine) { return whole(machine).comdlg32; }
 WinmmState& WinmmState::held(MachineState& machine) { return whole(machine).winmm; }
+DsoundState& DsoundState::held(MachineState& machine) { return whole(machine).dsound; }
+Ole32State& Ole32State::held(MachineState& machine) { return whole(machine).ole32; }
+QuartzState& QuartzState::held(MachineState& machine) { return whole(machine).quartz; }
 
 void MachineState::reset() {
     journal.reset();
@@ -49,9 +61,6 @@ void MachineState::reset() {
     modal.reset();
     modal_responder.reset();
     drives.reset();
-    sound.reset();
-    media.reset();
-    com.reset();
 }
 
 std::string describe(const JournalEntry& entry) {
@@ -128,7 +137,7 @@ void Machine::set_clock_ns(std::uint64_t now) {
         std::lock_guard guard(state_->mutex);
         if (now > state_->clock_ns) state_->clock_ns = now;
         // Filter graphs that reach the end of their media tell their windows.
-        notifications = state_->media.reach(state_->clock_ns);
+        notifications = state_->quartz.media.reach(state_->clock_ns);
     }
     post_media_notifications(notifications);
 }
@@ -260,34 +269,34 @@ MixerState Machine::mixer() const {
 
 std::vector<SoundDeviceRecord> Machine::sound_devices() const {
     std::lock_guard guard(state_->mutex);
-    return state_->sound.devices();
+    return state_->dsound.sound.devices();
 }
 
 std::vector<SoundBufferRecord> Machine::sound_buffers() const {
     std::lock_guard guard(state_->mutex);
-    return state_->sound.buffers(state_->clock_ns);
+    return state_->dsound.sound.buffers(state_->clock_ns);
 }
 
 std::vector<MediaGraphRecord> Machine::media_graphs() const {
     std::lock_guard guard(state_->mutex);
-    return state_->media.records(state_->clock_ns);
+    return state_->quartz.media.records(state_->clock_ns);
 }
 
 void Machine::set_media_duration(MediaKind kind, std::uint64_t duration_ns) {
     std::lock_guard guard(state_->mutex);
-    state_->media.set_duration(kind, duration_ns);
+    state_->quartz.media.set_duration(kind, duration_ns);
 }
 
 std::uint64_t Machine::media_duration(MediaKind kind) const {
     std::lock_guard guard(state_->mutex);
-    return state_->media.duration(kind);
+    return state_->quartz.media.duration(kind);
 }
 
 bool Machine::queue_media_event(unsigned number, MediaEventRecord event) {
     std::optional<MediaNotification> notification;
     {
         std::lock_guard guard(state_->mutex);
-        const auto graph = state_->media.alive(number);
+        const auto graph = state_->quartz.media.alive(number);
         if (graph == nullptr) return false;
         notification = graph->queue(event);
     }
@@ -297,14 +306,14 @@ bool Machine::queue_media_event(unsigned number, MediaEventRecord event) {
 
 void Machine::set_com_apartment(ComApartment apartment) {
     std::lock_guard guard(state_->mutex);
-    ComThread& thread = state_->com.thread();
+    ComThread& thread = state_->ole32.com.thread();
     thread.apartment = apartment;
     thread.initializations = apartment == ComApartment::none ? 0 : 1;
 }
 
 unsigned Machine::com_initializations() const {
     std::lock_guard guard(state_->mutex);
-    return state_->com.thread().initializations;
+    return state_->ole32.com.thread().initializations;
 }
 
 void Machine::set_exit_handler(std::function<void(const char* function, unsigned code)> handler) {

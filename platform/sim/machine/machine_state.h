@@ -11,19 +11,15 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "platform/sim/com_apartments.h"
 #include "platform/sim/machine/drives.h"
 #include "platform/sim/machine/fault_plan.h"
 #include "platform/sim/machine/journal.h"
 #include "platform/sim/machine/machine.h"
 #include "platform/sim/machine/modal_queue.h"
-#include "platform/sim/media_graphs.h"
-#include "platform/sim/sound_objects.h"
 
 namespace winsim {
 
@@ -37,10 +33,6 @@ struct MachineState {
     ModalQueue modal;
     std::shared_ptr<const Machine::ModalResponder> modal_responder;  // none when null
     Drives drives;
-    // devices
-    SoundObjects sound;
-    MediaGraphs media;
-    ComApartments com;
     // Every handler ever set stays here, so that replacing one never destroys
     // a handler that is running (it does not return).
     std::deque<ExitHandler> exit_handlers;

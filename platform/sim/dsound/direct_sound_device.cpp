@@ -7,9 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/sim/dsound/dsound_state.h"
+#include "platform/sim/dsound/sound_objects.h"
 #include "platform/sim/machine/call.h"
 #include "platform/sim/machine/machine_state.h"
-#include "platform/sim/sound_objects.h"
+#include "platform/sim/ole32/com_calls.h"
+#include "platform/sim/ole32/com_classes.h"
 
 extern "C" {
 const CLSID CLSID_DirectSound = {0x47D4D946, 0x62E8, 0x11CF, {0x93, 0xBC, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
@@ -221,10 +224,16 @@ private:
 }  // namespace
 
 IDirectSound8* make_direct_sound8(bool initialized) {
-    MachineLock machine;
+    DsoundLock machine;
     std::shared_ptr<SoundDeviceState> state = machine->sound.add_device();
     state->record.initialized = initialized;
     return new SoundDevice(std::move(state));
+}
+
+HRESULT make_sound_device(REFIID interface_id, void** object) {
+    if (interface_id != IID_IDirectSound8 && interface_id != IID_IUnknown) return E_NOINTERFACE;
+    *object = make_direct_sound8(false);
+    return S_OK;
 }
 
 }  // namespace winsim

@@ -1,4 +1,4 @@
-#include "platform/sim/sound_objects.h"
+#include "platform/sim/dsound/sound_objects.h"
 
 namespace winsim {
 

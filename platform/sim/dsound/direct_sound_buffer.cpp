@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/sim/dsound/dsound_state.h"
+#include "platform/sim/dsound/sound_objects.h"
 #include "platform/sim/machine/call.h"
 #include "platform/sim/machine/machine_state.h"
-#include "platform/sim/sound_objects.h"
+#include "platform/sim/ole32/com_calls.h"
 
 namespace winsim {
 namespace {
@@ -156,15 +158,15 @@ public:
                   {arg::handle(this), arg::number(reserved), arg::number(priority), arg::hex(flags)}, Errors::own);
         if (call.injected()) return failed(call, planned_hresult(call));
         if (reserved != 0 || (flags & ~DWORD{DSBPLAY_LOOPING}) != 0) return failed(call, DSERR_INVALIDPARAM);
-        MachineLock machine;
+        DsoundLock machine;
         SoundBufferState& state = *state_;
         if (priority != 0 && (state.record.flags & DSBCAPS_LOCDEFER) == 0) return failed(call, DSERR_INVALIDPARAM);
         if (device_level(*machine) == 0) return failed(call, DSERR_PRIOLEVELNEEDED);
         // Playing on from where it is; a buffer that is playing goes on without starting again.
-        const std::uint32_t cursor = state.cursor(machine->clock_ns);
+        const std::uint32_t cursor = state.cursor(machine.clock_ns());
         if (!state.record.playing) {
             state.position = cursor;
-            state.play_started_ns = machine->clock_ns;
+            state.play_started_ns = machine.clock_ns();
             state.record.playing = true;
         }
         state.looping = (flags & DSBPLAY_LOOPING) != 0;
@@ -255,8 +257,8 @@ private:
     }
 
     // The cooperative level of the device that made the buffer.
-    DWORD device_level(MachineState& machine) const {
-        for (const SoundDeviceRecord& device : machine.sound.devices())
+    DWORD device_level(DsoundState& dsound) const {
+        for (const SoundDeviceRecord& device : dsound.sound.devices())
             if (device.number == state_->record.device) return device.cooperative_level;
         // A device forgotten by a reset of the machine: the buffer plays on.
         return DSSCL_NORMAL;
@@ -291,7 +293,7 @@ private:
 }  // namespace
 
 IDirectSoundBuffer* make_sound_buffer(unsigned device, const DSBUFFERDESC& description) {
-    MachineLock machine;
+    DsoundLock machine;
     std::shared_ptr<SoundBufferState> state = machine->sound.add_buffer();
     SoundBufferRecord& record = state->record;
     record.device = device;

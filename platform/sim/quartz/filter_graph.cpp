@@ -1,13 +1,15 @@
 // The filter graph manager object: its parts' identity and references, the
 // automation parts' IDispatch, IGraphBuilder (RenderFile on the simulated
 // drives) and IMediaControl (run, pause and stop on the machine clock).
-#include "platform/sim/filter_graph.h"
+#include "platform/sim/quartz/filter_graph.h"
 
 #include <optional>
 
 #include "platform/sim/machine/ansi_text.h"
 #include "platform/sim/machine/machine_state.h"
-#include "platform/sim/media_files.h"
+#include "platform/sim/ole32/com_classes.h"
+#include "platform/sim/quartz/media_files.h"
+#include "platform/sim/quartz/quartz_state.h"
 
 extern "C" {
 const CLSID CLSID_FilterGraph = {0xE436EBB3, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
@@ -108,7 +110,7 @@ HRESULT FilterGraph::render_file(Call& call, LPCWSTR file) {
     if (!resolved.ok) return failed(call, HRESULT_FROM_WIN32(resolved.error));
     const RecognisedMedia media = recognise_media(resolved.host);
     if (FAILED(media.result)) return failed(call, media.result);
-    MachineLock machine;
+    QuartzLock machine;
     const std::uint64_t duration = media.duration_ns ? *media.duration_ns : machine->media.duration(media.kind);
     data_->add_file({path, media.kind, duration});
     return call.returns(S_OK, {hresult_arg(S_OK), arg::literal(media_kind_name(media.kind)),
@@ -365,7 +367,7 @@ HRESULT make_filter_graph(REFIID interface_id, void** object) {
     if (!facet_of(interface_id)) return E_NOINTERFACE;
     std::shared_ptr<MediaGraphData> data;
     {
-        MachineLock machine;
+        QuartzLock machine;
         data = machine->media.add();
         for (const char* name : facet_names) data->record.interfaces.push_back({name, 0});
     }

@@ -4,8 +4,8 @@
 // nothing rendered has nothing that seeks: every method gives E_NOTIMPL.
 #include <cmath>
 
-#include "platform/sim/filter_graph.h"
 #include "platform/sim/machine/machine_state.h"
+#include "platform/sim/quartz/filter_graph.h"
 
 namespace winsim::filter_graph {
 namespace {

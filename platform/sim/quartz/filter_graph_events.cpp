@@ -3,8 +3,8 @@
 // the control plane queues), taken one at a time, and the window told of
 // each one. Nothing waits: the machine's clock moves only between the
 // module's calls, so a time-out passes at once.
-#include "platform/sim/filter_graph.h"
 #include "platform/sim/machine/machine_state.h"
+#include "platform/sim/quartz/filter_graph.h"
 
 namespace winsim::filter_graph {
 

@@ -4,39 +4,19 @@
 // the last), and CoCreateInstance of the classes the machine has, all in
 // process: the DirectSound 8 object (CLSID_DirectSound8) and the DirectShow
 // filter graph manager (CLSID_FilterGraph).
-#include <cstdio>
-
-#include "platform/sim/com_apartments.h"
 #include "platform/sim/include/dshow.h"
+#include "platform/sim/include/dsound.h"
 #include "platform/sim/include/ole32.h"
 #include "platform/sim/machine/call.h"
-#include "platform/sim/machine/machine_state.h"
-#include "platform/sim/media_graphs.h"
-#include "platform/sim/sound_objects.h"
+#include "platform/sim/ole32/com_calls.h"
+#include "platform/sim/ole32/com_classes.h"
+#include "platform/sim/ole32/ole32_state.h"
 
 extern "C" {
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 }
 
 namespace winsim {
-
-Arg hresult_arg(HRESULT result) {
-    if (result == S_OK) return arg::literal("0");
-    if (result == S_FALSE) return arg::literal("1");
-    return arg::hex(static_cast<std::uint32_t>(result));
-}
-
-Arg guid_arg(REFGUID guid) {
-    char text[40];
-    std::snprintf(text, sizeof text, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2,
-                  guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4],
-                  guid.Data4[5], guid.Data4[6], guid.Data4[7]);
-    return arg::literal(text);
-}
-
-HRESULT planned_hresult(const Call& call) {
-    return call.planned_error() != 0 ? static_cast<HRESULT>(call.planned_error()) : E_FAIL;
-}
 
 namespace {
 
@@ -46,12 +26,6 @@ struct ComClass {
     const CLSID* class_id;
     HRESULT (*make)(REFIID interface_id, void** object);
 };
-
-HRESULT make_sound_device(REFIID interface_id, void** object) {
-    if (interface_id != IID_IDirectSound8 && interface_id != IID_IUnknown) return E_NOINTERFACE;
-    *object = make_direct_sound8(false);
-    return S_OK;
-}
 
 const ComClass com_classes[] = {
     {&CLSID_DirectSound8, make_sound_device},
@@ -64,7 +38,7 @@ HRESULT failed(Call& call, HRESULT result) {
 
 // The thread enters an apartment, or counts one more initialisation of it.
 HRESULT enter(Call& call, ComApartment apartment) {
-    MachineLock machine;
+    Ole32Lock machine;
     ComThread& thread = machine->com.thread();
     if (thread.initializations == 0) {
         thread.apartment = apartment;
@@ -101,7 +75,7 @@ HRESULT WINAPI CoInitializeEx(LPVOID reserved, DWORD coinit) {
 
 void WINAPI CoUninitialize() {
     winsim::Call call("CoUninitialize", {}, winsim::Errors::none);
-    winsim::MachineLock machine;
+    winsim::Ole32Lock machine;
     winsim::ComThread& thread = machine->com.thread();
     if (thread.initializations > 0 && --thread.initializations == 0) thread.apartment = winsim::ComApartment::none;
     call.returns(thread.initializations, {arg::literal("(" + std::to_string(thread.initializations) + " left)")});
@@ -116,7 +90,7 @@ HRESULT WINAPI CoCreateInstance(REFCLSID class_id, LPUNKNOWN outer, DWORD contex
     if (call.injected()) return winsim::failed(call, winsim::planned_hresult(call));
     if (object == nullptr) return winsim::failed(call, E_POINTER);
     {
-        winsim::MachineLock machine;
+        winsim::Ole32Lock machine;
         if (machine->com.thread().initializations == 0) return winsim::failed(call, CO_E_NOTINITIALIZED);
     }
     const winsim::ComClass* found = nullptr;

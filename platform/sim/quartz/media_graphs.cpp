@@ -1,4 +1,4 @@
-#include "platform/sim/media_graphs.h"
+#include "platform/sim/quartz/media_graphs.h"
 
 #include <algorithm>
 

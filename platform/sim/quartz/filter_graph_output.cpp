@@ -4,8 +4,8 @@
 // rendered does not have (E_NOTIMPL); and IVideoWindow, which with no video
 // renderer in the graph refuses every call with E_NOINTERFACE, as a real
 // graph playing a sound file does.
-#include "platform/sim/filter_graph.h"
 #include "platform/sim/machine/machine_state.h"
+#include "platform/sim/quartz/filter_graph.h"
 
 namespace winsim::filter_graph {
 

@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sim/com_apartments.h"
 #include "platform/sim/include/dsound.h"
 #include "platform/sim/machine/machine.h"
 

@@ -22,10 +22,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/sim/com_apartments.h"
 #include "platform/sim/include/dshow.h"
 #include "platform/sim/machine/call.h"
-#include "platform/sim/media_graphs.h"
+#include "platform/sim/ole32/com_calls.h"
+#include "platform/sim/quartz/media_graphs.h"
 
 namespace winsim::filter_graph {
 

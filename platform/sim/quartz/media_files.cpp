@@ -1,4 +1,4 @@
-#include "platform/sim/media_files.h"
+#include "platform/sim/quartz/media_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

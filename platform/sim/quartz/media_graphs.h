@@ -82,9 +82,4 @@ private:
 // the machine.
 void post_media_notifications(const std::vector<MediaNotification>& notifications);
 
-// The filter graph manager of CLSID_FilterGraph with one reference, as the
-// interface asked for; E_NOINTERFACE (and nothing made) for an interface it
-// does not have.
-HRESULT make_filter_graph(REFIID interface_id, void** object);
-
 }  // namespace winsim
