@@ -1,6 +1,6 @@
 #include "host/machine_link.h"
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 
 namespace host::machine {
 

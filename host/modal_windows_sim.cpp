@@ -2,7 +2,7 @@
 // its queue and records what they showed; this passes the script's answers
 // in and the records out.
 #include "host/modal_windows.h"
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 
 namespace host {
 namespace {

@@ -25,5 +25,5 @@
 #endif
 #include <dshow.h>
 #else
-#include "platform/sim/windows.h"
+#include "platform/sim/include/windows.h"
 #endif

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "host/host_error.h"
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 
 namespace host::bench {
 

@@ -53,7 +53,7 @@
 #include "host/panel.h"
 #include "host/render/gauge_renderer.h"
 #include "host/render/png_output.h"
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 #include "radio/radio_state.h"
 #include "radio/settings_file.h"
 #include "radio/wave_parse.h"

@@ -14,7 +14,7 @@
 #if !defined(_WIN32)
 #include <cstdio>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 #endif
 
 namespace host::script {

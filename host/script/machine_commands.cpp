@@ -17,7 +17,7 @@
 #if !defined(_WIN32)
 #include <cstdlib>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 #endif
 
 namespace host::script {

@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/sim/machine.h"
-#include "platform/sim/media_files.h"
+#include "platform/sim/machine/machine.h"
+#include "platform/sim/quartz/media_files.h"
 #endif
 
 namespace host::script {

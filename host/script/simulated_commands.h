@@ -8,7 +8,7 @@
 #include "host/script/command_table.h"
 
 #if !defined(_WIN32)
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 #endif
 
 // The function that runs a simulated command in the Linux build, nothing in

@@ -10,7 +10,7 @@
 #include "host/host_error.h"
 #include "host/serve/embedded_files.h"
 #include "host/serve/json.h"
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 
 namespace host::serve {
 namespace {

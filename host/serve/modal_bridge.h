@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 
 namespace host::serve {
 

@@ -13,7 +13,7 @@
 #include "host/panel.h"
 #include "host/render/gauge_renderer.h"
 #include "host/serve/json.h"
-#include "platform/sim/ansi_text.h"
+#include "platform/sim/machine/ansi_text.h"
 
 namespace host::serve {
 namespace {

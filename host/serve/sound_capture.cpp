@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 
 namespace host::serve {
 namespace {

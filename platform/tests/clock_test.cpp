@@ -1,5 +1,5 @@
 // The machine clock: GetTickCount and timeGetTime read simulated time only.
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 #include "platform/tests/machine_fixture.h"
 #include "platform/windows_api.h"
 

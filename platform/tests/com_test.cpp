@@ -2,7 +2,7 @@
 // in, the fault plan, and the classes CoCreateInstance makes.
 #include <thread>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 #include "platform/tests/machine_fixture.h"
 #include "platform/windows_api.h"
 

@@ -3,7 +3,7 @@
 #include <csetjmp>
 #include <string>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 #include "platform/tests/machine_fixture.h"
 #include "platform/windows_api.h"
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 
 namespace winsim::testing {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/call.h"
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/call.h"
+#include "platform/sim/machine/machine.h"
 #include "platform/tests/filter_graph_fixture.h"
 
 namespace winsim::testing {

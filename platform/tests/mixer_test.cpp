@@ -2,7 +2,7 @@
 // volume control's bounds and value, the handles.
 #include <string>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 #include "platform/tests/machine_fixture.h"
 #include "platform/windows_api.h"
 

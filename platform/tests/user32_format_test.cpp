@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/sim/user32.h"
+#include "platform/sim/include/user32.h"
 
 namespace {
 

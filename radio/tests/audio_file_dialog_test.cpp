@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 #include "platform/windows_api.h"
 #include "radio/audio_file_dialog.h"
 #include "radio/tests/settings_fixture.h"

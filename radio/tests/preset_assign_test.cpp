@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 #include "radio/audio_file_dialog.h"
 #include "radio/preset_assign.h"
 #include "radio/radio_state.h"

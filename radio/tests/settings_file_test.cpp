@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 #include "platform/windows_api.h"
 #include "radio/radio_state.h"
 #include "radio/settings_file.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/machine.h"
+#include "platform/sim/machine/machine.h"
 #include "radio/click_sound.h"
 
 namespace {

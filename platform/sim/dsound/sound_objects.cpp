@@ -1,0 +1,54 @@
+#include "platform/sim/dsound/sound_objects.h"
+
+namespace winsim {
+
+std::uint32_t SoundBufferState::bytes_per_second() const {
+    // The buffer's frequency sets the rate it plays at.
+    const std::uint64_t rate = std::uint64_t{record.frequency} * record.block_align;
+    return rate != 0 ? static_cast<std::uint32_t>(rate) : 1;
+}
+
+std::uint32_t SoundBufferState::cursor(std::uint64_t now) {
+    if (!record.playing) return position;
+    const auto size = static_cast<std::uint64_t>(record.data.size());
+    const std::uint64_t elapsed = now > play_started_ns ? now - play_started_ns : 0;
+    const std::uint64_t played = elapsed * bytes_per_second() / 1'000'000'000;
+    if (looping) return static_cast<std::uint32_t>((position + played) % size);
+    if (position + played < size) return static_cast<std::uint32_t>(position + played);
+    record.playing = false;
+    position = 0;
+    return 0;
+}
+
+std::shared_ptr<SoundDeviceState> SoundObjects::add_device() {
+    auto device = std::make_shared<SoundDeviceState>();
+    device->record.number = static_cast<unsigned>(devices_.size() + 1);
+    device->record.references = 1;
+    devices_.push_back(device);
+    return device;
+}
+
+std::shared_ptr<SoundBufferState> SoundObjects::add_buffer() {
+    auto buffer = std::make_shared<SoundBufferState>();
+    buffer->record.number = static_cast<unsigned>(buffers_.size() + 1);
+    buffer->record.references = 1;
+    buffers_.push_back(buffer);
+    return buffer;
+}
+
+std::vector<SoundDeviceRecord> SoundObjects::devices() const {
+    std::vector<SoundDeviceRecord> records;
+    for (const auto& device : devices_) records.push_back(device->record);
+    return records;
+}
+
+std::vector<SoundBufferRecord> SoundObjects::buffers(std::uint64_t now) const {
+    std::vector<SoundBufferRecord> records;
+    for (const auto& buffer : buffers_) {
+        buffer->cursor(now);
+        records.push_back(buffer->record);
+    }
+    return records;
+}
+
+}  // namespace winsim

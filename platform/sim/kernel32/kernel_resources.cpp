@@ -1,0 +1,119 @@
+// Module resources read from the module's resource directory, by numeric id
+// or by name, and kept in place for the module's life.
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <cstdint>
+#include <new>
+
+#include "platform/sim/include/kernel32.h"
+#include "platform/sim/kernel32/module_registry.h"
+#include "platform/sim/machine/call.h"
+
+namespace winsim {
+namespace {
+
+// A numeric type or id, or a text "#n", is written as its number; other text
+// names in upper case, as Windows compares them without case.
+std::string resource_part(LPCSTR part) {
+    if (IS_INTRESOURCE(part)) return std::to_string(reinterpret_cast<ULONG_PTR>(part));
+    std::string text(part);
+    if (text.size() > 1 && text[0] == '#' && text.find_first_not_of("0123456789", 1) == std::string::npos &&
+        text.size() <= 6)
+        return std::to_string(std::stoul(text.substr(1)));
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+bool is_bitmap_type(LPCSTR type) { return IS_INTRESOURCE(type) && reinterpret_cast<ULONG_PTR>(type) == 2; }
+
+std::string resource_key(LPCSTR type, LPCSTR name) { return resource_part(type) + "/" + resource_part(name); }
+
+}  // namespace winsim
+
+using winsim::Call;
+using winsim::ModuleRegistry;
+namespace arg = winsim::arg;
+
+extern "C" {
+
+HRSRC WINAPI FindResourceA(HMODULE handle, LPCSTR name, LPCSTR type) {
+    Call call("FindResourceA", {arg::handle(handle), arg::resource(name), arg::resource(type)});
+    if (call.injected()) return call.fails_as_planned<HRSRC>(nullptr);
+    if (name == nullptr || type == nullptr) return call.fails<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND);
+    auto& registry = ModuleRegistry::instance();
+    std::lock_guard guard(registry.lock());
+    winsim::LoadedModule* module = registry.find(handle);
+    if (module == nullptr) return call.fails<HRSRC>(nullptr, ERROR_INVALID_HANDLE);
+    const std::string key = winsim::resource_key(type, name);
+    auto found = module->resources.find(key);
+    if (found != module->resources.end()) return call.returns(reinterpret_cast<HRSRC>(found->second.get()));
+
+    // Only a file is a resource: anything else at its place (a folder, a
+    // device) is no resource of the module, and nothing here throws into the
+    // module that called.
+    const std::string path = module->resource_directory + "/" + key;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status))
+        return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key);
+    if (!std::filesystem::is_regular_file(status))
+        return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND,
+                                           key + ": " + path + " is not a file");
+    auto resource = std::make_unique<winsim::Resource>();
+    try {
+        // The whole file is read in one call; a file that shrinks meanwhile
+        // keeps only the bytes that were read.
+        const std::uintmax_t file_size = std::filesystem::file_size(path, error);
+        if (error)
+            return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key + ": " + error.message());
+        if (file_size > resource->data.max_size()) throw std::bad_alloc();
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key);
+        resource->data.resize(static_cast<std::size_t>(file_size));
+        if (file_size > 0)
+            file.read(reinterpret_cast<char*>(resource->data.data()), static_cast<std::streamsize>(file_size));
+        if (file.bad()) return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key + ": cannot be read");
+        resource->data.resize(static_cast<std::size_t>(file.gcount()));
+    } catch (const std::bad_alloc&) {
+        return call.fails_explained<HRSRC>(nullptr, ERROR_NOT_ENOUGH_MEMORY, key + ": too large to hold");
+    } catch (const std::exception& failure) {
+        return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key + ": " + failure.what());
+    }
+    // A bitmap resource holds the bitmap without its 14-byte file header,
+    // as the resource compiler stores it.
+    if (winsim::is_bitmap_type(type) && resource->data.size() >= 14 && resource->data[0] == 'B' &&
+        resource->data[1] == 'M')
+        resource->data.erase(resource->data.begin(), resource->data.begin() + 14);
+    auto* raw = resource.get();
+    module->resources.emplace(key, std::move(resource));
+    return call.returns(reinterpret_cast<HRSRC>(raw));
+}
+
+HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource) {
+    Call call("LoadResource", {arg::handle(module), arg::handle(resource)});
+    if (call.injected()) return call.fails_as_planned<HGLOBAL>(nullptr);
+    if (resource == nullptr) return call.fails<HGLOBAL>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND);
+    return call.returns(reinterpret_cast<HGLOBAL>(resource));
+}
+
+// Fails without an error of its own, as on Windows.
+LPVOID WINAPI LockResource(HGLOBAL resource_data) {
+    Call call("LockResource", {arg::handle(resource_data)}, winsim::Errors::own);
+    if (call.injected() || resource_data == nullptr) return call.returns<LPVOID>(nullptr);
+    auto* resource = static_cast<winsim::Resource*>(resource_data);
+    return call.returns<LPVOID>(resource->data.empty() ? nullptr : resource->data.data());
+}
+
+DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource) {
+    Call call("SizeofResource", {arg::handle(module), arg::handle(resource)});
+    if (call.injected()) return call.fails_as_planned<DWORD>(0);
+    if (resource == nullptr) return call.fails<DWORD>(0, ERROR_RESOURCE_NAME_NOT_FOUND);
+    return call.returns(static_cast<DWORD>(reinterpret_cast<winsim::Resource*>(resource)->data.size()));
+}
+
+}  // extern "C"

@@ -1,0 +1,63 @@
+// The simulated kernel's table of loaded modules. A module handle is the
+// address of its entry, which lives until the last FreeLibrary.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sim/include/windows_types.h"
+#include "platform/sim/machine/call.h"
+
+namespace winsim {
+
+// One resource of a module, read once from its resource directory and kept
+// in memory for the module's life, as a mapped resource section would be.
+struct Resource {
+    std::vector<std::uint8_t> data;
+};
+
+struct LoadedModule {
+    void* library = nullptr;  // dlopen handle
+    std::string path;         // absolute path of the shared object
+    std::string resource_directory;
+    int references = 0;
+    std::map<std::string, std::unique_ptr<Resource>> resources;  // by "TYPE/NAME"
+};
+
+class ModuleRegistry {
+public:
+    static ModuleRegistry& instance();
+
+    // Null with the error and why when the module cannot be loaded.
+    LoadedModule* load(const std::string& path, DWORD* error, std::string* detail);
+    bool release(HMODULE module);
+    LoadedModule* find(HMODULE module);
+    // The file name ("probe700.so") of the loaded module whose code holds
+    // `address`, or empty when none does.
+    std::string module_name_at(const void* address);
+
+    // Recursive: a module's constructors and destructors, run by dlopen and
+    // dlclose while the table is held, may call the simulated layer.
+    std::recursive_mutex& lock() { return mutex_; }
+
+private:
+    std::recursive_mutex mutex_;
+    std::vector<std::unique_ptr<LoadedModule>> modules_;
+    // module_name_at by address: every simulated call asks it with its return
+    // address, and dladdr is slow. Cleared whenever a module comes or goes.
+    std::unordered_map<const void*, std::string> names_at_;
+};
+
+// The resource directory that stands in for a module's resource section:
+// beside "name.so" the folder "name.res", holding TYPE/NAME files where a
+// numeric type or id is written as its number and a text name in upper case.
+std::string resource_directory_for(const std::string& module_path);
+std::string resource_key(LPCSTR type, LPCSTR name);
+bool is_bitmap_type(LPCSTR type);
+
+}  // namespace winsim

@@ -1,0 +1,111 @@
+#include "platform/sim/quartz/media_graphs.h"
+
+#include <algorithm>
+
+#include "platform/sim/include/dshow.h"
+#include "platform/sim/include/user32.h"
+
+namespace winsim {
+namespace {
+
+constexpr std::uint64_t default_duration_ns = 10'000'000'000ULL;
+
+}  // namespace
+
+std::uint64_t MediaGraphData::position(std::uint64_t now) const {
+    if (record.state != MediaGraphState::running) return base_ns;
+    const std::uint64_t elapsed = now > anchor_ns ? now - anchor_ns : 0;
+    // Play that started past the stop position stays where it started.
+    if (base_ns >= record.stop_ns) return base_ns;
+    return std::min(record.stop_ns, base_ns + elapsed);
+}
+
+void MediaGraphData::change_state(MediaGraphState state, std::uint64_t now) {
+    base_ns = position(now);
+    anchor_ns = now;
+    if (state == MediaGraphState::running && record.state != MediaGraphState::running) at_stop = false;
+    record.state = state;
+}
+
+void MediaGraphData::seek(std::uint64_t position, std::uint64_t now) {
+    base_ns = position;
+    anchor_ns = now;
+    at_stop = false;
+}
+
+void MediaGraphData::add_file(MediaFileRecord file) {
+    record.duration_ns = std::max(record.duration_ns, file.duration_ns);
+    if (!stop_set) record.stop_ns = record.duration_ns;
+    record.files.push_back(std::move(file));
+}
+
+std::optional<MediaNotification> MediaGraphData::queue(MediaEventRecord event) {
+    record.events.push_back(event);
+    if (record.notify_window == 0 || (record.notify_flags & AM_MEDIAEVENT_NONOTIFY) != 0) return std::nullopt;
+    return MediaNotification{reinterpret_cast<HWND>(record.notify_window), static_cast<UINT>(record.notify_message),
+                             static_cast<LPARAM>(record.notify_data)};
+}
+
+MediaGraphRecord MediaGraphData::snapshot(std::uint64_t now) const {
+    MediaGraphRecord copy = record;
+    copy.position_ns = position(now);
+    return copy;
+}
+
+void MediaGraphs::reset() {
+    graphs_.clear();
+    durations_.fill(default_duration_ns);
+}
+
+std::shared_ptr<MediaGraphData> MediaGraphs::add() {
+    auto graph = std::make_shared<MediaGraphData>();
+    graph->record.number = static_cast<unsigned>(graphs_.size() + 1);
+    graphs_.push_back(graph);
+    playing_.push_back(graph);
+    return graph;
+}
+
+std::vector<MediaGraphRecord> MediaGraphs::records(std::uint64_t now) const {
+    std::vector<MediaGraphRecord> records;
+    records.reserve(graphs_.size());
+    for (const auto& graph : graphs_) records.push_back(graph->snapshot(now));
+    return records;
+}
+
+std::shared_ptr<MediaGraphData> MediaGraphs::alive(unsigned number) const {
+    if (number == 0 || number > graphs_.size()) return nullptr;
+    const auto& graph = graphs_[number - 1];
+    return graph->record.references != 0 ? graph : nullptr;
+}
+
+std::vector<MediaNotification> MediaGraphs::reach(std::uint64_t now) {
+    std::vector<MediaNotification> notifications;
+    std::erase_if(playing_, [](const std::weak_ptr<MediaGraphData>& entry) {
+        const auto graph = entry.lock();
+        return graph == nullptr || graph->record.references == 0;
+    });
+    for (const auto& entry : playing_) {
+        const auto graph = entry.lock();
+        MediaGraphData& data = *graph;
+        // A graph with nothing rendered has no renderer to report an end.
+        if (data.record.state != MediaGraphState::running || data.at_stop || data.record.files.empty()) continue;
+        if (data.position(now) < data.record.stop_ns) continue;
+        data.at_stop = true;
+        ++data.record.ends;
+        if (auto notification = data.queue({EC_COMPLETE, S_OK, 0})) notifications.push_back(*notification);
+    }
+    return notifications;
+}
+
+void MediaGraphs::set_duration(MediaKind kind, std::uint64_t duration_ns) {
+    durations_[static_cast<std::size_t>(kind)] = duration_ns;
+}
+
+std::uint64_t MediaGraphs::duration(MediaKind kind) const { return durations_[static_cast<std::size_t>(kind)]; }
+
+void post_media_notifications(const std::vector<MediaNotification>& notifications) {
+    for (const MediaNotification& notification : notifications)
+        PostMessageA(notification.window, notification.message, 0, notification.data);
+}
+
+}  // namespace winsim

@@ -1,0 +1,85 @@
+// The DirectShow filter graphs modules made on the simulated machine: each
+// graph keeps its state in a record the machine lists for the control plane
+// (released graphs too, until reset), and plays on the machine clock. When
+// the clock takes a running graph to its stop position, the graph queues
+// EC_COMPLETE and posts the message SetNotifyWindow named to that window, as
+// a real graph's renderers do from their streaming threads; the thread that
+// owns the window receives it through its message loop.
+//
+// Not real audio: a graph plays for as long as its longest file lasts. The
+// graph objects themselves (filter_graph.h) belong to the module that holds
+// them and end with their last Release; a reset forgets the records, and a
+// graph still alive then goes on working and playing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/sim/include/ole32.h"
+#include "platform/sim/include/windows_types.h"
+#include "platform/sim/machine/machine.h"
+
+namespace winsim {
+
+// A message a graph posts: wParam 0, lParam the instance data.
+struct MediaNotification {
+    HWND window = nullptr;
+    UINT message = 0;
+    LPARAM data = 0;
+};
+
+struct MediaGraphData {
+    MediaGraphRecord record;
+    // Where play is while the graph does not run; while it runs, where it
+    // went on from at machine time anchor_ns.
+    std::uint64_t base_ns = 0;
+    std::uint64_t anchor_ns = 0;
+    bool stop_set = false;  // a stop position was set; else it follows the duration
+    bool at_stop = false;   // play reached the stop position since the last Run or seek
+
+    std::uint64_t position(std::uint64_t now) const;
+    // The graph goes to another state at `now`, play held or going on from where it is.
+    void change_state(MediaGraphState state, std::uint64_t now);
+    // Play goes on from `position` at `now` (a seek); the stop position is
+    // reached anew.
+    void seek(std::uint64_t position, std::uint64_t now);
+    // A file rendered into the graph: the graph lasts as long as its longest file.
+    void add_file(MediaFileRecord file);
+    // Queues an event; the message to post, when a window is to be told.
+    std::optional<MediaNotification> queue(MediaEventRecord event);
+    // The record at machine time `now`.
+    MediaGraphRecord snapshot(std::uint64_t now) const;
+};
+
+class MediaGraphs {
+public:
+    MediaGraphs() { reset(); }
+    // Forgets the records and brings back the durations of 10 s.
+    void reset();
+    // A new graph's state, numbered, with no references yet.
+    std::shared_ptr<MediaGraphData> add();
+    std::vector<MediaGraphRecord> records(std::uint64_t now) const;
+    // Graph `number` since reset, while it is not released.
+    std::shared_ptr<MediaGraphData> alive(unsigned number) const;
+    // Every running graph whose play reached its stop position by `now`
+    // queues EC_COMPLETE, once until it runs or seeks again; the messages
+    // to post.
+    std::vector<MediaNotification> reach(std::uint64_t now);
+
+    void set_duration(MediaKind kind, std::uint64_t duration_ns);
+    std::uint64_t duration(MediaKind kind) const;
+
+private:
+    std::vector<std::shared_ptr<MediaGraphData>> graphs_;  // since reset
+    std::vector<std::weak_ptr<MediaGraphData>> playing_;   // every graph made, reset or not, until it ends
+    std::array<std::uint64_t, 4> durations_{};
+};
+
+// Posts the graphs' messages through PostMessageA; called without holding
+// the machine.
+void post_media_notifications(const std::vector<MediaNotification>& notifications);
+
+}  // namespace winsim
