@@ -1,7 +1,6 @@
 // The files the benchmarks work on: temporary folders, copies of gauge
 // modules (the radio keeps its settings file beside its module, so it runs
-// on a copy that no test shares) and a radio settings file with all twelve
-// presets assigned.
+// on a copy that no test shares) and the lines of a text file.
 #pragma once
 
 #include <filesystem>
@@ -29,19 +28,6 @@ private:
 // `to`; returns the copy's path. Throws when the module is not there.
 std::filesystem::path copy_module(const std::filesystem::path& from, const std::string& name,
                                   const std::filesystem::path& to);
-
-// The settings file's name beside a module on the simulated machine: its
-// file name with ".dat" added (".gau" becomes ".dat"; a Linux module ends
-// in ".so"), in lower case as the radio forms it.
-std::filesystem::path settings_file_beside(const std::filesystem::path& module);
-
-// Writes `settings` (a radio settings file) with the twelve presets
-// assigned to copies of `sound` made in `folder`/Sound, named by their
-// Windows paths on the simulated machine, then that folder, 80 and 20
-// percent. Returns the sounds' host paths.
-std::vector<std::filesystem::path> write_twelve_preset_settings(const std::filesystem::path& settings,
-                                                                const std::filesystem::path& folder,
-                                                                const std::filesystem::path& sound);
 
 // Lines of a text file, without their CR LF or LF endings.
 std::vector<std::string> text_lines(const std::filesystem::path& file);

@@ -1,17 +1,19 @@
-# cmake -DBENCH=panel-bench -DITERATIONS=3 -P every_case.cmake
+# cmake -DBENCH=program -DITERATIONS=3 -P every_case.cmake
 #
-# Runs every case panel-bench lists for a few iterations without the
-# benchmark framework, so that the benchmarks keep building and running.
-# Fails naming each case that did not run; it measures nothing.
+# Runs every case a bench program (panel-bench, radio-bench: the frame of
+# bench_program.h) lists for a few iterations without the benchmark
+# framework, so that the benchmarks keep building and running. Fails naming
+# each case that did not run; it measures nothing.
+get_filename_component(program ${BENCH} NAME)
 execute_process(COMMAND ${BENCH} --list OUTPUT_VARIABLE listed RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "panel-bench --list failed (${status})")
+  message(FATAL_ERROR "${program} --list failed (${status})")
 endif()
 string(STRIP "${listed}" listed)
 string(REPLACE "\n" ";" cases "${listed}")
 list(LENGTH cases count)
 if(count EQUAL 0)
-  message(FATAL_ERROR "panel-bench lists no cases")
+  message(FATAL_ERROR "${program} lists no cases")
 endif()
 set(failed "")
 foreach(case IN LISTS cases)

@@ -1,6 +1,7 @@
 #include "host/script/command_table.h"
 
 #include <sstream>
+#include <stdexcept>
 
 namespace host::script {
 namespace {
@@ -27,9 +28,25 @@ std::vector<std::string> help_lines(const std::string& help) {
     return lines;
 }
 
+// The registrations from outside the script layer, and whether the table
+// has been made from them (after which none may be added).
+struct Registrations {
+    std::vector<CommandRegistration> added;
+    bool used = false;
+};
+
+Registrations& registrations() {
+    static Registrations list;
+    return list;
+}
+
 }  // namespace
 
-void CommandTable::add(Command command) { commands_.push_back(std::move(command)); }
+void CommandTable::add(Command command) {
+    for (const Command& known : commands_)
+        if (known.name == command.name) throw std::logic_error("script command \"" + command.name + "\" added twice");
+    commands_.push_back(std::move(command));
+}
 
 void CommandTable::add_script_hooks(std::function<void(ScriptRunner&)> on_start,
                                     std::function<void(ScriptRunner&)> on_end) {
@@ -134,10 +151,17 @@ const CommandTable& script_commands() {
         add_machine_commands(built);
         add_device_commands(built);
         add_media_commands(built);
-        render::add_picture_command(built);
+        registrations().used = true;
+        for (CommandRegistration registration : registrations().added) registration(built);
         return built;
     }();
     return table;
+}
+
+void add_command_registration(CommandRegistration registration) {
+    if (registrations().used)
+        throw std::logic_error("a script command registration came after the command table was first used");
+    registrations().added.push_back(registration);
 }
 
 }  // namespace host::script

@@ -78,10 +78,17 @@ private:
     std::vector<std::function<void(ScriptRunner&)>> on_start_, on_end_;
 };
 
-// Every command of this build, registered once by the parts that serve them.
+// Every command of this build: the script layer's own, then those of the
+// registrations added from outside it, made once, when first asked for.
 const CommandTable& script_commands();
 
-// Registration, one function per part.
+// A part outside the script layer (the renderer's `picture`) adds its
+// commands through a registration, called when the table is made. It must be
+// added before the table is first used: after that it throws std::logic_error.
+using CommandRegistration = void (*)(CommandTable& table);
+void add_command_registration(CommandRegistration registration);
+
+// The script layer's own registration, one function per part.
 void add_panel_commands(CommandTable& table);
 void add_check_commands(CommandTable& table);
 void add_modal_commands(CommandTable& table);
@@ -90,7 +97,3 @@ void add_device_commands(CommandTable& table);
 void add_media_commands(CommandTable& table);
 
 }  // namespace host::script
-
-namespace host::render {
-void add_picture_command(script::CommandTable& table);
-}

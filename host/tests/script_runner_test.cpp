@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 
 #include "host/script/junit_report.h"
 #include "host/script/script_runner.h"
@@ -40,6 +41,24 @@ TEST(CommandTable, HelpAndReadmeTableListEveryCommandOnce) {
         for (std::string word; name >> word;) words.push_back(word);
         EXPECT_EQ(table.find(words, &name_words), &command) << command.name << " is listed twice";
     }
+}
+
+// The picture command comes from outside the script layer, registered by
+// this program linking panel_host; once the table is made, a registration
+// can no longer reach it and is refused, and no name is taken twice.
+TEST(CommandTable, TakesRegistrationsOnlyBeforeItIsFirstUsed) {
+    const CommandTable& table = script_commands();
+    std::size_t name_words = 0;
+    const Command* picture = table.find({"picture", "out.png"}, &name_words);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->section, Section::pictures);
+    EXPECT_TRUE(picture->run);
+    EXPECT_THROW(add_command_registration([](CommandTable&) {}), std::logic_error);
+
+    CommandTable own;
+    own.add({.name = "spin"});
+    EXPECT_THROW(own.add({.name = "spin"}), std::logic_error);
+    EXPECT_EQ(own.commands().size(), 1u);
 }
 
 TEST(ScriptRunner, TableRunsItsBlockOncePerRowWithTheRowsValues) {
