@@ -109,9 +109,9 @@ void ElementEngine::install(Address first) {
         const ElementNode& node = model_.elements[index];
         Words element(node.address);
         Runtime& runtime = runtime_[index];
-        element.set_word(4, element.word(layout::element::x));
-        element.set_word(5, element.word(layout::element::y));
-        element.set_word(9, previous);
+        element.set_word(layout::element::previous_x, element.word(layout::element::x));
+        element.set_word(layout::element::previous_y, element.word(layout::element::y));
+        element.set_word(layout::element::previous_element, previous);
         previous = node.address;
         const std::int32_t bitmap_id = element.signed_word(layout::element::bitmap_id);
         switch (node.kind) {

@@ -150,9 +150,15 @@ std::vector<MouseRecord> read_mouse_list(Address list) {
         record.cursor = words.signed_word(layout::mouse::cursor);
         record.help_id = words.word(layout::mouse::help_id);
         record.event_flags = words.word(layout::mouse::event_flags);
-        record.word8 = words.word(layout::mouse::key_event);
-        record.word9 = words.word(layout::mouse::handler);
-        record.word10 = words.word(layout::mouse::handler_data);
+        if (record.type == layout::mouse::tooltip) {
+            record.argument_count = words.word(layout::mouse::argument_count);
+            record.tooltip_text = words.word(layout::mouse::tooltip_text);
+            record.arguments = words.word(layout::mouse::arguments);
+        } else {
+            record.key_event = words.word(layout::mouse::key_event);
+            record.handler = words.word(layout::mouse::handler);
+            record.handler_data = words.word(layout::mouse::handler_data);
+        }
         record.parent = open_parents.empty() ? -1 : open_parents.back();
         switch (record.type) {
             case layout::mouse::parent: open_parents.push_back(static_cast<int>(n)); break;

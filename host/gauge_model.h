@@ -44,9 +44,14 @@ struct MouseRecord {
     std::int32_t cursor = 0;
     Word help_id = 0;
     Word event_flags = 0;
-    Word word8 = 0;     // key event id; tooltip: argument count
-    Address word9 = 0;  // handler; tooltip: text
-    Address word10 = 0; // handler data; tooltip: first argument record
+    // Words 8 to 10 of a parent or child record (a child's handler takes its clicks).
+    Word key_event = 0;
+    Address handler = 0;
+    Word handler_data = 0;
+    // Words 8 to 10 of a tooltip record.
+    Word argument_count = 0;
+    Address tooltip_text = 0;  // format with inserts %1!s! to %9!s!
+    Address arguments = 0;     // first tooltip argument record, or 0
     int parent = -1;    // index of the enclosing parent record, or -1
 };
 

@@ -21,8 +21,9 @@ constexpr unsigned version = 0, name = 1, element_list = 2, query = 3, install =
 }  // namespace header
 
 namespace element {
-constexpr unsigned kind = 0, bitmap_id = 1, x = 2, y = 3, offset_x = 6, offset_y = 7, gauge = 8, next_elements = 10,
-                   failures = 11, image_flags = 12, special_flags = 13;
+constexpr unsigned kind = 0, bitmap_id = 1, x = 2, y = 3, previous_x = 4, previous_y = 5, offset_x = 6, offset_y = 7,
+                   gauge = 8, previous_element = 9, next_elements = 10, failures = 11, image_flags = 12,
+                   special_flags = 13;
 constexpr Word hidden_flag = 0x40000000;
 
 constexpr Word static_image = 0, needle = 1, string = 2, icon = 4, sprite = 6;

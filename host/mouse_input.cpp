@@ -40,12 +40,12 @@ ClickResult MouseInput::click(std::int32_t x, std::int32_t y, Word flags) {
         if (!box_on_gauge(record).contains(x, y)) continue;
         result.handled = true;
         result.rectangle = static_cast<int>(record.index) + 1;
-        if (record.word9 == 0) return result;
+        if (record.handler == 0) return result;
         click_point_[0] = x;
         click_point_[1] = y;
         const Word arguments[2] = {address_of(click_point_), flags};
         std::optional<CallOutcome> outcome = caller_.call(
-            CallName("mouse handler of rectangle ").add(result.rectangle), record.word9, arguments, Returns::word);
+            CallName("mouse handler of rectangle ").add(result.rectangle), record.handler, arguments, Returns::word);
         if (outcome) result.returned = outcome->eax;
         return result;
     }
@@ -91,8 +91,8 @@ std::optional<std::string> MouseInput::tooltip(std::int32_t x, std::int32_t y) {
 // "%1!s!" to "%9!s!" stand for the texts of argument records 1 to 9; each
 // argument callback is called once per tooltip, when its insert appears.
 std::string MouseInput::format_tooltip(const MouseRecord& record) {
-    const std::string format = Words::text_from(record.word9, 1024);
-    const Word count = record.word10 == 0 ? 0 : record.word8;
+    const std::string format = Words::text_from(record.tooltip_text, 1024);
+    const Word count = record.arguments == 0 ? 0 : record.argument_count;
     std::optional<std::string> texts[9];
     std::string out;
     for (std::size_t n = 0; n < format.size(); ++n) {
@@ -101,7 +101,7 @@ std::string MouseInput::format_tooltip(const MouseRecord& record) {
             const unsigned argument = static_cast<unsigned>(format[n + 1] - '1');
             if (argument < count) {
                 if (!texts[argument]) {
-                    Words argument_record(record.word10 + 4 * layout::tooltip_argument::words * argument);
+                    Words argument_record(record.arguments + 4 * layout::tooltip_argument::words * argument);
                     const Address callback = argument_record.word(layout::tooltip_argument::callback);
                     texts[argument] = std::string();
                     if (callback != 0) {

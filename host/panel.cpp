@@ -326,9 +326,9 @@ GaugeState Panel::state() const {
             rectangle.cursor = record.cursor;
             rectangle.help_id = record.help_id;
             rectangle.event_flags = record.event_flags;
-            if (record.type == layout::mouse::child) rectangle.key_event = record.word8;
+            if (record.type == layout::mouse::child) rectangle.key_event = record.key_event;
         } else {
-            rectangle.tooltip = Words::text_from(record.word9, 1024);
+            rectangle.tooltip = Words::text_from(record.tooltip_text, 1024);
         }
         state.rectangles.push_back(std::move(rectangle));
     }

@@ -49,6 +49,34 @@ TEST(GaugeModel, MouseListEndsAtTypeZeroAndKnowsEachRecordsParent) {
     EXPECT_EQ(records[12].type, layout::mouse::end_of_parent);
 }
 
+// Words 8 to 10 mean a key event, a handler and its data in a child record,
+// an argument count, a text and argument records in a tooltip record.
+TEST(GaugeModel, MouseRecordsHoldTheWordsOfTheirType) {
+    GaugeModule module(module_path("probe700"));
+    GaugeModel model = GaugeModel::read(module.gauge_header());
+    std::vector<MouseRecord> records = read_mouse_list(Words(model.header).word(layout::header::mouse_rects));
+    ASSERT_EQ(records.size(), 13u);
+
+    const MouseRecord& plain_tooltip = records[2];
+    EXPECT_EQ(Words::text_from(plain_tooltip.tooltip_text, 64), "Power");
+    EXPECT_EQ(plain_tooltip.argument_count, 0u);
+    EXPECT_EQ(plain_tooltip.arguments, 0u);
+    EXPECT_EQ(plain_tooltip.handler, 0u);
+
+    const MouseRecord& tooltip_with_inserts = records[6];
+    EXPECT_EQ(Words::text_from(tooltip_with_inserts.tooltip_text, 64), "Track %1!s! of %2!s!");
+    EXPECT_EQ(tooltip_with_inserts.argument_count, 2u);
+    EXPECT_NE(tooltip_with_inserts.arguments, 0u);
+    EXPECT_EQ(tooltip_with_inserts.key_event, 0u);
+
+    const MouseRecord& eject = records[10];
+    EXPECT_EQ(eject.type, layout::mouse::child);
+    EXPECT_EQ(eject.key_event, 0x10003u);
+    EXPECT_NE(eject.handler, 0u);
+    EXPECT_EQ(eject.tooltip_text, 0u);
+    EXPECT_EQ(eject.argument_count, 0u);
+}
+
 TEST(GaugeModule, RefusesModulesThatAreNotGauges) {
     struct Case {
         const char* module;
