@@ -28,9 +28,6 @@ inline void add_simulated(CommandTable& table, Command command) {
     table.add(std::move(command));
 }
 
-// Seconds with at most `decimals` decimals, trailing zeros left out: "2.5".
-std::string seconds_text(double seconds, int decimals);
-
 #if !defined(_WIN32)
 inline winsim::Machine& machine() { return winsim::Machine::instance(); }
 #endif
