@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/call_guard.h"
+#include "host/number_text.h"
 #include "host/processor_fault.h"
 
 #if defined(_WIN32)
@@ -177,12 +178,6 @@ void write_to_stderr(const std::string& text) {
 
 [[noreturn]] void end_process() { _exit(2); }
 #endif
-
-std::string seconds_text(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
-    return text;
-}
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 #include "host/gauge_state.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
 #include "host/hex_text.h"
+#include "host/json_writer.h"
 #include "host/layout.h"
 
 namespace host {
@@ -15,35 +15,6 @@ std::string colour(Word value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%06X", value);
     return text;
-}
-
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c >= 0x7F) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                    out += escape;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
-
-// Numbers in JSON; the values JSON cannot hold become the strings "nan",
-// "inf" and "-inf".
-std::string json_number(double value) {
-    if (!std::isfinite(value)) return json_string(format_number(value));
-    return format_number(value);
 }
 
 std::string in_quotes(const std::string& text) {
@@ -75,16 +46,6 @@ const char* kind_name(Word kind) {
         case layout::element::sprite: return "sprite";
         default: return "unknown";
     }
-}
-
-// The shortest text that reads back as the same double.
-std::string format_number(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    if (value == 0.0) return "0";  // no "-0" in reports
-    char text[32];
-    auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
 }
 
 std::string to_text(const GaugeState& state) {
@@ -194,13 +155,13 @@ std::string to_brief(const GaugeState& state) {
 
 std::string to_json(const GaugeState& state) {
     std::ostringstream out;
-    out << "{\"gauge\":" << json_string(state.name) << ",\"version\":" << state.version
+    out << "{\"gauge\":" << json_ansi_text(state.name) << ",\"version\":" << state.version
         << ",\"updates\":" << state.updates << ",\"seconds\":" << json_number(state.seconds) << ",\"elements\":[";
     for (std::size_t n = 0; n < state.elements.size(); ++n) {
         const ElementState& element = state.elements[n];
         if (n) out << ",";
         out << "{\"number\":" << element.number << ",\"depth\":" << element.depth << ",\"kind\":"
-            << json_string(kind_name(element.kind)) << ",\"bitmap\":" << element.bitmap_id << ",\"x\":" << element.x
+            << json_text(kind_name(element.kind)) << ",\"bitmap\":" << element.bitmap_id << ",\"x\":" << element.x
             << ",\"y\":" << element.y << ",\"image_flags\":" << element.image_flags
             << ",\"hidden\":" << (element.hidden ? "true" : "false") << ",\"failures\":[";
         for (std::size_t f = 0; f < element.failures.size(); ++f)
@@ -221,9 +182,9 @@ std::string to_json(const GaugeState& state) {
         if (element.icon_index)
             out << ",\"icon\":" << *element.icon_index << ",\"shown_bitmap\":" << element.shown_bitmap;
         if (element.kind == layout::element::string) {
-            out << ",\"text\":" << (element.text ? json_string(*element.text) : "null")
+            out << ",\"text\":" << (element.text ? json_ansi_text(*element.text) : "null")
                 << ",\"foreground\":" << element.foreground << ",\"background\":" << element.background
-                << ",\"highlight\":" << element.highlight << ",\"font\":" << json_string(element.font)
+                << ",\"highlight\":" << element.highlight << ",\"font\":" << json_ansi_text(element.font)
                 << ",\"weight\":" << element.font_weight << ",\"width\":" << element.width
                 << ",\"height\":" << element.height;
         }
@@ -233,9 +194,9 @@ std::string to_json(const GaugeState& state) {
     for (std::size_t n = 0; n < state.rectangles.size(); ++n) {
         const RectangleState& rectangle = state.rectangles[n];
         out << (n ? "," : "") << "{\"number\":" << rectangle.number << ",\"type\":"
-            << json_string(rectangle_type_name(rectangle.type));
+            << json_text(rectangle_type_name(rectangle.type));
         if (rectangle.type == layout::mouse::tooltip) {
-            out << ",\"tooltip\":" << json_string(rectangle.tooltip) << "}";
+            out << ",\"tooltip\":" << json_ansi_text(rectangle.tooltip) << "}";
             continue;
         }
         out << ",\"x\":" << rectangle.x << ",\"y\":" << rectangle.y << ",\"width\":" << rectangle.width
@@ -250,7 +211,7 @@ std::string to_json(const GaugeState& state) {
         out << "{\"update\":" << event.update << ",\"id\":" << event.event_id << ",\"value\":" << event.value << "}";
     }
     out << "],\"warnings\":[";
-    for (std::size_t n = 0; n < state.warnings.size(); ++n) out << (n ? "," : "") << json_string(state.warnings[n]);
+    for (std::size_t n = 0; n < state.warnings.size(); ++n) out << (n ? "," : "") << json_text(state.warnings[n]);
     out << "]}";
     return out.str();
 }

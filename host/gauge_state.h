@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/abi.h"
+#include "host/number_text.h"
 
 namespace host {
 
@@ -73,8 +74,10 @@ struct GaugeState {
 
 const char* kind_name(Word kind);
 
-std::string format_number(double value);
 std::string to_text(const GaugeState& state);
+// The same state as JSON: the module's texts (its name, string texts, fonts
+// and tooltips) converted from the ANSI code page to UTF-8, not-a-number and
+// the infinities as the strings "nan", "inf" and "-inf".
 std::string to_json(const GaugeState& state);
 // One line: the elements whose look changes (angles, icons, texts).
 std::string to_brief(const GaugeState& state);

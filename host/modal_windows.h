@@ -55,10 +55,6 @@ std::unique_ptr<ModalWindows> make_modal_windows();
 
 const char* modal_kind_name(ModalKind kind);  // "message box", "open-file dialog"
 
-// Message box buttons by name: "ok" 1, "cancel" 2, "abort" 3, "retry" 4,
-// "ignore" 5, "yes" 6, "no" 7, "try-again" 10, "continue" 11. The id of a name, or 0; the name of an id, or
-// null.
-int message_box_button_id(const std::string& name);
-const char* message_box_button_name(int id);
+// Message box buttons by id and name: platform/message_box_buttons.h.
 
 }  // namespace host

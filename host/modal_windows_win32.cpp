@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "host/import_patch_win32.h"
+#include "platform/message_box_buttons.h"
 #include "platform/windows_api.h"
 
 namespace host {
@@ -81,26 +82,10 @@ std::string joined_filter(const char* filter) {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-const char* button_name(int id) {
-    switch (id) {
-        case IDOK: return "ok";
-        case IDCANCEL: return "cancel";
-        case IDABORT: return "abort";
-        case IDRETRY: return "retry";
-        case IDIGNORE: return "ignore";
-        case IDYES: return "yes";
-        case IDNO: return "no";
-        case 8: return "close";
-        case 9: return "help";
-        case 10: return "try again";
-        case 11: return "continue";
-        default: return nullptr;
-    }
-}
-
+// "1 (ok)", or the number alone for an id no button has.
 std::string button_text(int id) {
-    const char* name = button_name(id);
-    return std::to_string(id) + (name != nullptr ? std::string(" (") + name + ")" : std::string());
+    const message_box::Button* button = message_box::button_with_id(id);
+    return std::to_string(id) + (button != nullptr ? " (" + std::string(button->name) + ")" : std::string());
 }
 
 // "message box "TEXT" (caption "CAPTION")", "open-file dialog "TITLE"".

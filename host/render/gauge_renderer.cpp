@@ -9,6 +9,7 @@
 #include "host/layout.h"
 #include "host/panel.h"
 #include "host/words.h"
+#include "platform/code_page.h"
 
 namespace host::render {
 namespace {
@@ -55,30 +56,15 @@ void paint_turned_surface(cairo_t* cr, cairo_surface_t* surface) {
     cairo_paint(cr);
 }
 
-// Code page 1252 characters 0x80 to 0x9F; 0 where it has none.
-constexpr char16_t cp1252_high[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 }  // namespace
 
 std::string text_as_utf8(const std::string& text) {
     std::string utf8;
     for (unsigned char byte : text) {
-        char32_t c = byte;
-        if (byte >= 0x80 && byte < 0xA0) c = cp1252_high[byte - 0x80];
-        if (c < 0x20 || c == 0x7F) continue;
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        // The bytes the code page leaves undefined are C1 controls: not drawn either.
+        const char32_t c = code_page::ansi_to_unit(byte);
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
+        code_page::append_utf8(utf8, c);
     }
     return utf8;
 }

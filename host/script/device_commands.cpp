@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "host/number_text.h"
 #include "host/script/command_table.h"
 #include "host/script/simulated_commands.h"
 #include "host/script/script_runner.h"
@@ -27,9 +28,7 @@ namespace {
 constexpr std::uint32_t data_track_milliseconds = 600'000;
 
 // Milliseconds of the drive as seconds.
-std::string seconds_text(std::uint64_t milliseconds) {
-    return host::script::seconds_text(static_cast<double>(milliseconds) / 1000.0, 3);
-}
+std::string drive_seconds(std::uint64_t milliseconds) { return seconds_text(static_cast<double>(milliseconds) / 1000.0); }
 
 std::uint32_t milliseconds_of(const Invocation& at, const std::string& word) {
     return static_cast<std::uint32_t>(std::llround(parse_seconds(word, at.number()) * 1000.0));
@@ -77,11 +76,11 @@ void cd_show(Invocation& at) {
         return;
     }
     at.script.out() << "cd drive: " << drive.mode << ", door " << (drive.door_open ? "open" : "closed") << ", track "
-                    << drive.track << ", position " << seconds_text(drive.position_ms) << " s, " << drive.open_devices
+                    << drive.track << ", position " << drive_seconds(drive.position_ms) << " s, " << drive.open_devices
                     << " MCI devices open\n  disc:";
     if (drive.tracks.empty()) at.script.out() << " none";
     for (const winsim::CdTrack& track : drive.tracks)
-        at.script.out() << " " << seconds_text(track.milliseconds) << (track.audio ? "" : " (data)");
+        at.script.out() << " " << drive_seconds(track.milliseconds) << (track.audio ? "" : " (data)");
     at.script.out() << "\n";
 }
 
@@ -110,7 +109,7 @@ void expect_cd(Invocation& at) {
             if (at.arg(2).size() < 2 || at.arg(2)[0] != '~') throw at.error("a tolerance is written ~SECONDS, e.g. ~0.1");
             tolerance = parse_seconds(at.arg(2).substr(1), at.number());
         }
-        actual = seconds_text(drive.position_ms) + " s";
+        actual = drive_seconds(drive.position_ms) + " s";
         passed = std::fabs(static_cast<double>(drive.position_ms) / 1000.0 - parse_seconds(want, at.number())) <=
                  tolerance + 0.0005;
     } else {

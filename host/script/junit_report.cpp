@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/number_text.h"
+
 namespace host::script {
 namespace {
 
@@ -30,12 +32,6 @@ std::string stem(const std::string& name) {
     std::string file = name.substr(name.find_last_of("/\\") + 1);
     const std::size_t dot = file.rfind('.');
     return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
-}
-
-std::string seconds_text(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", seconds);
-    return text;
 }
 
 }  // namespace

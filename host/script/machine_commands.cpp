@@ -22,17 +22,6 @@
 
 namespace host::script {
 
-std::string seconds_text(double seconds, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, seconds);
-    std::string shown = text;
-    if (shown.find('.') != std::string::npos) {
-        while (shown.back() == '0') shown.pop_back();
-        if (shown.back() == '.') shown.pop_back();
-    }
-    return shown;
-}
-
 namespace {
 
 #if !defined(_WIN32)

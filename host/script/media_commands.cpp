@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "host/number_text.h"
 #include "host/script/command_table.h"
 #include "host/script/simulated_commands.h"
 #include "host/script/script_runner.h"
@@ -25,8 +26,8 @@ namespace {
 #if !defined(_WIN32)
 
 
-// Nanoseconds of a graph as seconds.
-std::string seconds_text(std::uint64_t ns) { return host::script::seconds_text(static_cast<double>(ns) / 1e9, 4); }
+// Nanoseconds of a graph as seconds, to the tenth of a millisecond.
+std::string graph_seconds(std::uint64_t ns) { return seconds_text(static_cast<double>(ns) / 1e9, 4); }
 
 const char* state_name(winsim::MediaGraphState state) {
     switch (state) {
@@ -82,8 +83,8 @@ void media_show(Invocation& at) {
     out << graphs.size() << " filter graphs, " << alive << " not released\n";
     for (const winsim::MediaGraphRecord& graph : graphs) {
         out << "  graph " << graph.number << ": " << state_name(graph.state) << " at "
-            << seconds_text(graph.position_ns) << " s of " << seconds_text(graph.duration_ns) << " s (stop "
-            << seconds_text(graph.stop_ns) << " s), volume " << graph.volume << ", balance " << graph.balance << ", "
+            << graph_seconds(graph.position_ns) << " s of " << graph_seconds(graph.duration_ns) << " s (stop "
+            << graph_seconds(graph.stop_ns) << " s), volume " << graph.volume << ", balance " << graph.balance << ", "
             << graph.runs << " runs, " << graph.pauses << " pauses, " << graph.stops << " stops, " << graph.seeks
             << " seeks, " << graph.ends << " ends\n"
             << "    events: " << graph.events.size() << " queued, " << graph.events_taken << " taken, "
@@ -97,7 +98,7 @@ void media_show(Invocation& at) {
         out << "\n";
         for (const winsim::MediaFileRecord& file : graph.files)
             out << "    file \"" << file.path << "\" (" << winsim::media_kind_name(file.kind) << ", "
-                << seconds_text(file.duration_ns) << " s)\n";
+                << graph_seconds(file.duration_ns) << " s)\n";
     }
 }
 
@@ -141,7 +142,7 @@ void expect_media(Invocation& at) {
                                                        : graph->stop_ns;
         at.script.check(at, std::fabs(static_cast<double>(ns) / 1e9 - parse_seconds(want, at.number())) <=
                                 tolerance + 0.00005,
-                        subject + " is " + seconds_text(ns) + " s, expected " + want);
+                        subject + " is " + graph_seconds(ns) + " s, expected " + want);
         return;
     }
     struct Field {

@@ -5,12 +5,13 @@
 #include "host/hex_text.h"
 #include "host/script/command_table.h"
 #include "host/script/script_runner.h"
+#include "platform/message_box_buttons.h"
 
 namespace host::script {
 namespace {
 
 int parse_button(const std::string& word, unsigned line) {
-    if (const int id = message_box_button_id(word); id != 0) return id;
+    if (const message_box::Button* button = message_box::button_named(word)) return button->id;
     return static_cast<int>(
         parse_integer(word, line, "the button (ok, cancel, abort, retry, ignore, yes, no, try-again, continue or an id)", 1, 0xFFFF));
 }

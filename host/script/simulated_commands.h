@@ -28,9 +28,6 @@ inline void add_simulated(CommandTable& table, Command command) {
     table.add(std::move(command));
 }
 
-// Seconds with at most `decimals` decimals, trailing zeros left out: "2.5".
-std::string seconds_text(double seconds, int decimals);
-
 // Removes the folders `drive X: temporary` made. A script run removes its
 // own at its end; scripts played on a live stage leave theirs to the stage.
 void remove_temporary_folders();

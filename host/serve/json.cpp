@@ -1,9 +1,9 @@
 #include "host/serve/json.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/code_page.h"
 
 namespace host::serve {
 namespace {
@@ -81,24 +81,6 @@ private:
         return true;
     }
 
-    static void append_utf8(std::string& out, unsigned code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
     std::optional<unsigned> hex4() {
         if (text_.size() - at_ < 4) return std::nullopt;
         unsigned code = 0;
@@ -153,7 +135,7 @@ private:
                 } else if (*code >= 0xD800 && *code <= 0xDFFF) {
                     *code = 0xFFFD;
                 }
-                append_utf8(out, *code);
+                code_page::append_utf8(out, *code);
                 continue;
             }
             default: break;
@@ -231,16 +213,6 @@ private:
     std::size_t at_ = 0;
 };
 
-// The length of the valid UTF-8 sequence at `at`, or 0.
-std::size_t utf8_length(const std::string& text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[at + k]) >> 6) != 2) return 0;
-    return length;
-}
-
 }  // namespace
 
 const JsonValue* JsonValue::find(const std::string& name) const {
@@ -254,89 +226,6 @@ std::optional<JsonValue> parse_json(const std::string& text, std::string& error)
     std::optional<JsonValue> value(std::in_place);
     if (!Parser(text, error).whole(*value)) value.reset();
     return value;
-}
-
-std::string json_text(const std::string& text) {
-    std::string out = "\"";
-    for (std::size_t at = 0; at < text.size();) {
-        const char c = text[at];
-        const std::size_t length = utf8_length(text, at);
-        if (length == 0) {
-            out += "\\ufffd";
-            ++at;
-            continue;
-        }
-        if (length > 1) {
-            out.append(text, at, length);
-            at += length;
-            continue;
-        }
-        ++at;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
-
-namespace {
-
-// The fewest significant digits (1 to 17) with which %g reads back `value`.
-int shortest_digits(double value) {
-    char text[32];
-    for (int digits = 1; digits < 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) return digits;
-    }
-    return 17;
-}
-
-}  // namespace
-
-std::string json_number(double value) {
-    if (!std::isfinite(value)) return "null";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*g", shortest_digits(value), value);
-    return text;
-}
-
-std::string number_text(double value) {
-    if (std::isnan(value)) return "not a number";
-    if (std::isinf(value)) return value > 0 ? "infinity" : "-infinity";
-    if (value == 0) return "0";
-    // The shortest digits in exponent form, "-d.ddde+XX", laid out again
-    // with the point where it belongs.
-    const int shown = shortest_digits(value);
-    char scientific[40];
-    std::snprintf(scientific, sizeof scientific, "%.*e", shown - 1, value);
-    const char* exponent_at = std::strchr(scientific, 'e');
-    const int exponent = std::atoi(exponent_at + 1);
-    std::string digits;
-    for (const char* c = scientific; c != exponent_at; ++c)
-        if (*c >= '0' && *c <= '9') digits += *c;
-    const int count = static_cast<int>(digits.size());
-    std::string text = value < 0 ? "-" : "";
-    if (exponent >= count - 1) {
-        text += digits + std::string(static_cast<std::size_t>(exponent - (count - 1)), '0');
-    } else if (exponent >= 0) {
-        text += digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
-                digits.substr(static_cast<std::size_t>(exponent) + 1);
-    } else {
-        text += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    }
-    return text;
 }
 
 }  // namespace host::serve

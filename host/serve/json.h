@@ -1,6 +1,6 @@
-// JSON for the bench's HTTP API: a small value type, a strict parser of
-// request bodies and the writing of texts and numbers into replies and into
-// their sentences.
+// JSON for the bench's HTTP API: a small value type and a strict parser of
+// request bodies. Texts and numbers are written into replies and sentences
+// by the host's own writers, which this header brings.
 #pragma once
 
 #include <map>
@@ -9,6 +9,9 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "host/json_writer.h"
+#include "host/number_text.h"
 
 namespace host::serve {
 
@@ -45,16 +48,5 @@ private:
 // Parses a whole JSON text; nothing, with `error` saying what is wrong and
 // where, when it is not one JSON value (nesting deeper than 32 is refused).
 std::optional<JsonValue> parse_json(const std::string& text, std::string& error);
-
-// A text as a JSON string, quotes included; bytes that are not valid UTF-8
-// are written as U+FFFD.
-std::string json_text(const std::string& text);
-// A finite number as JSON (shortest form that reads back the same); null
-// for not-a-number and the infinities.
-std::string json_number(double value);
-// A finite number as a person writes it in a sentence: the fewest digits
-// that read back the same, never in exponent form (600, 12.5, 0.001);
-// "not a number", "infinity" or "-infinity" otherwise.
-std::string number_text(double value);
 
 }  // namespace host::serve

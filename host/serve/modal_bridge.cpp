@@ -5,12 +5,13 @@
 #include "host/call_watchdog.h"
 #include "host/modal_windows.h"
 #include "host/serve/json.h"
+#include "platform/message_box_buttons.h"
 
 namespace host::serve {
 
-const char* button_name(int id) {
-    const char* name = message_box_button_name(id);
-    return name != nullptr ? name : "?";
+std::string_view button_name(int id) {
+    const message_box::Button* button = message_box::button_with_id(id);
+    return button != nullptr ? button->name : "?";
 }
 
 ModalBridge::ModalBridge(Hooks hooks, ModalTimes times) : hooks_(std::move(hooks)), times_(times) {
@@ -111,7 +112,8 @@ bool ModalBridge::answer_button(const std::string& button, std::string& error) {
         error = "the open window is the open-file dialog: answer it with a path or a cancel";
         return false;
     }
-    const int id = message_box_button_id(button);
+    const message_box::Button* named = message_box::button_named(button);
+    const int id = named != nullptr ? named->id : 0;
     const std::vector<int> buttons = winsim::message_box_button_ids(open_->style);
     if (id == 0 || std::find(buttons.begin(), buttons.end(), id) == buttons.end()) {
         error = "the message box has no button \"" + button + "\"";

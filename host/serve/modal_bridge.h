@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/sim/machine/machine.h"
 
@@ -60,7 +61,7 @@ private:
     bool shut_ = false;
 };
 
-// The name of a button id ("ok" ... "no"), "?" for another id.
-const char* button_name(int id);
+// The name of a button id ("ok" ... "continue"), "?" for another id.
+std::string_view button_name(int id);
 
 }  // namespace host::serve

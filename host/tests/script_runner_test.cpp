@@ -107,7 +107,7 @@ TEST(JunitReport, HoldsEachCheckAndTheScriptError) {
     ASSERT_EQ(run.outcome.checks.size(), 2u);
     const std::string xml = junit_xml({{"cases/test.phs", run.outcome, 0.25}});
     EXPECT_NE(xml.find("<testsuite name=\"cases/test.phs\" tests=\"3\" failures=\"1\" errors=\"1\" skipped=\"0\" "
-                       "time=\"0.250\">"),
+                       "time=\"0.25\">"),
               std::string::npos)
         << xml;
     EXPECT_NE(xml.find("<testcase classname=\"test\" name=\"line 7 row 4: expect element 2 icon 0\"/>"),

@@ -53,6 +53,15 @@ TEST_F(ModalWindows, AMessageBoxTakesTheButtonQueuedForIt) {
          0,
          "a message box \"Unable to open Mixer Controls.\" (caption \"Volume Control Error\") cannot take the "
          "answer 6: its buttons are OK, Cancel"},
+        {"try again", {button(IDTRYAGAIN)}, MB_CANCELTRYCONTINUE, IDTRYAGAIN, "10", 0, nullptr},
+        {"a button the three-button box does not have",
+         {button(IDOK)},
+         MB_CANCELTRYCONTINUE,
+         0,
+         "none",
+         0,
+         "a message box \"Unable to open Mixer Controls.\" (caption \"Volume Control Error\") cannot take the "
+         "answer 1: its buttons are Cancel, Try Again, Continue"},
     };
     for (const Case& c : cases) {
         machine().reset();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_box_buttons.h"
 #include "platform/sim/include/user32.h"
 #include "platform/sim/machine/ansi_text.h"
 #include "platform/sim/machine/call.h"
@@ -12,7 +13,6 @@ namespace winsim {
 namespace {
 
 struct Buttons {
-    const char* names;
     int ids[3];
 };
 
@@ -21,13 +21,13 @@ struct Buttons {
 // box takes IDOK for those.
 const Buttons* buttons_of(UINT type) {
     static const Buttons table[] = {
-        {"OK", {IDOK}},
-        {"OK, Cancel", {IDOK, IDCANCEL}},
-        {"Abort, Retry, Ignore", {IDABORT, IDRETRY, IDIGNORE}},
-        {"Yes, No, Cancel", {IDYES, IDNO, IDCANCEL}},
-        {"Yes, No", {IDYES, IDNO}},
-        {"Retry, Cancel", {IDRETRY, IDCANCEL}},
-        {"Cancel, Try Again, Continue", {IDCANCEL, IDTRYAGAIN, IDCONTINUE}},
+        {{IDOK}},
+        {{IDOK, IDCANCEL}},
+        {{IDABORT, IDRETRY, IDIGNORE}},
+        {{IDYES, IDNO, IDCANCEL}},
+        {{IDYES, IDNO}},
+        {{IDRETRY, IDCANCEL}},
+        {{IDCANCEL, IDTRYAGAIN, IDCONTINUE}},
     };
     const UINT kind = type & MB_TYPEMASK;
     return kind < sizeof table / sizeof table[0] ? &table[kind] : nullptr;
@@ -37,6 +37,17 @@ bool has_button(const Buttons& buttons, int id) {
     for (int candidate : buttons.ids)
         if (candidate != 0 && candidate == id) return true;
     return false;
+}
+
+// The texts on a box's buttons, in order: "Yes, No, Cancel".
+std::string labels_of(const Buttons& buttons) {
+    std::string labels;
+    for (int id : buttons.ids)
+        if (const message_box::Button* button = message_box::button_with_id(id)) {
+            if (!labels.empty()) labels += ", ";
+            labels += button->label;
+        }
+    return labels;
 }
 
 }  // namespace
@@ -76,7 +87,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (!answer) return call.returns(0);
     if (!winsim::has_button(*buttons, answer->button)) {
         machine->modal.error(window + " cannot take the answer " + std::to_string(answer->button) +
-                             ": its buttons are " + buttons->names);
+                             ": its buttons are " + winsim::labels_of(*buttons));
         return call.returns(0);
     }
     machine->modal.answered(std::to_string(answer->button));
