@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const top = path.resolve(here, '../..');
+const top = path.resolve(here, '../../../..');
 
 // CTest names the build's panel-host and modules folder; by hand the default
 // Linux build is used.

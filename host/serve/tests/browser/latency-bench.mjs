@@ -1,6 +1,6 @@
 // The live bench's latency and frame rate, measured in Chromium:
 //
-//   node tests/browser/latency-bench.mjs [--clicks N] [--seconds S] [--speed X]
+//   node host/serve/tests/browser/latency-bench.mjs [--clicks N] [--seconds S] [--speed X]
 //
 // 1. Latency: N presses (default 50) of the radio's power button, each
 //    timed in the page from the pointerdown event to the moment the radio
