@@ -24,7 +24,8 @@ inline script::Command picture_command_entry() {
                     "pixel, smooth draws at the picture's size",
             .least = 1,
             .most = 3,
-            .linux_only = true};
+            .linux_only = true,
+            .not_live = "the bench shows the gauge itself"};
 }
 
 // `arguments` are the command's words after "picture". Returns the line the

@@ -103,6 +103,7 @@ std::string CommandTable::help() const {
             std::vector<std::string> lines = help_lines(command.help);
             if (command.linux_only && section != Section::machine && section != Section::pictures && !lines.empty())
                 lines.back() += " (Linux build)";
+            if (!command.not_live.empty() && !lines.empty()) lines.back() += "; passed over on the live bench";
             std::size_t first = 0;
             if (head.size() + 1 < column && !lines.empty()) {
                 out << head << std::string(column - head.size(), ' ') << lines[0] << "\n";
@@ -136,6 +137,7 @@ std::string CommandTable::markdown() const {
             for (const std::string& line : help_lines(command.help)) help += (help.empty() ? "" : " ") + line;
             if (command.linux_only && section != Section::machine && section != Section::pictures)
                 help += " (Linux build)";
+            if (!command.not_live.empty()) help += "; passed over on the live bench";
             out << "| `" << escape(synopsis(command)) << "` | " << escape(help) << " |\n";
         }
     }
