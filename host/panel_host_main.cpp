@@ -17,6 +17,7 @@
 #include "host/render/picture_series.h"
 #include "host/script/junit_report.h"
 #include "host/script/script_runner.h"
+#include "host/simulation_variable_table.h"
 #if defined(PANEL_HOST_SERVE)
 #include "host/serve/serve_command.h"
 #endif
@@ -44,6 +45,8 @@ void usage(std::ostream& out) {
            "                         line, and panel-host stops at once with status 2\n"
            "                         (default 10; 0 sets no limit)\n"
            "      --commands-markdown print the script commands as a Markdown table\n"
+           "      --variables-markdown print the simulation variables each gauge reads as a\n"
+           "                         Markdown table\n"
            "  -h, --help             show this help and the script commands\n"
            "Exit status: 0 all checks passed, 1 a check failed, 2 an error stopped a script,\n"
            "77 a script was skipped (it needs what this build lacks) and none failed.\n\n";
@@ -119,6 +122,9 @@ int main(int argc, char** argv) {
             return 0;
         } else if (argument == "--commands-markdown") {
             std::cout << host::script::script_commands().markdown();
+            return 0;
+        } else if (argument == "--variables-markdown") {
+            std::cout << host::simulation_variable_table().markdown();
             return 0;
         } else if (argument == "-j" || argument == "--junit") {
             junit_file = value();

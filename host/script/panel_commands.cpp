@@ -62,8 +62,9 @@ void add_panel_commands(CommandTable& table) {
                .run = [](Invocation& at) { at.script.require_panel(at).stop(); }});
     table.add({.section = Section::panel,
                .name = "set",
-               .usage = "TOKEN VALUE",
-               .help = "set a simulation variable (decimal or 0x token); VALUE may be nan, inf, -inf",
+               .usage = "VARIABLE VALUE",
+               .help = "set a simulation variable, by token (decimal or 0x) or by its simulator name\n"
+                       "(PLANE_LATITUDE: the table of simulation variables); VALUE may be nan, inf, -inf",
                .least = 2,
                .most = 2,
                .run =
@@ -99,8 +100,9 @@ void add_panel_commands(CommandTable& table) {
                    }});
     table.add({.section = Section::panel,
                .name = "ramp",
-               .usage = "TOKEN FROM TO N",
-               .help = "run N updates with the variable moving evenly from FROM to TO",
+               .usage = "VARIABLE FROM TO N",
+               .help = "run N updates with the variable (a token or a name, as for set) moving evenly\n"
+                       "from FROM to TO",
                .least = 4,
                .most = 4,
                .run =

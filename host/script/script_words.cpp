@@ -1,11 +1,13 @@
 #include "host/script/script_words.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "host/layout.h"
+#include "host/simulation_variable_table.h"
 
 namespace host::script {
 
@@ -85,6 +87,15 @@ std::int32_t parse_coordinate(const std::string& word, unsigned line) {
 }
 
 std::int32_t parse_token(const std::string& word, unsigned line) {
+    // A word that begins with a letter is a variable's name, never a number.
+    if (!word.empty() && std::isalpha(static_cast<unsigned char>(word[0]))) {
+        const SimulationVariableTable& table = simulation_variable_table();
+        if (const SimulationVariable* variable = table.find(word)) return variable->token;
+        std::string names;
+        for (const SimulationVariable& variable : table.variables()) names += (names.empty() ? "" : ", ") + variable.name;
+        throw LineError(line, "no simulation variable is named \"" + word + "\" (a token is a number or one of " +
+                                  names + ")");
+    }
     return static_cast<std::int32_t>(parse_integer(word, line, "a variable token", 1, 0x7FFFFFFF));
 }
 

@@ -10,20 +10,11 @@
 #include "host/host_error.h"
 #include "host/serve/embedded_files.h"
 #include "host/serve/json.h"
+#include "host/simulation_variable_table.h"
 #include "platform/sim/machine/machine.h"
 
 namespace host::serve {
 namespace {
-
-// Simulation variable tokens the gauges read, and the host's units.
-constexpr std::int32_t wind_heading_token = 81;        // degrees
-constexpr std::int32_t wind_speed_token = 343;         // knots
-constexpr std::int32_t wind_direction_token = 344;     // degrees, where the wind blows from
-constexpr std::int32_t latitude_token = 0x47;          // metres north, 10001750 = 90 degrees
-constexpr std::int32_t longitude_token = 0x48;         // 2^48 a turn eastward
-constexpr std::int32_t navigator_heading_token = 0x56; // degrees
-constexpr double metres_per_degree_latitude = 10001750.0 / 90.0;
-constexpr double longitude_units_per_degree = 281474976710656.0 / 360.0;
 
 constexpr unsigned cd_track_seconds = 200;
 
@@ -267,50 +258,59 @@ void BenchServer::routes() {
                             ",\"cursor\":" + json_text(answer.cursor) + "}");
     });
 
+    // The bench's fields of simulation variables, from the variable table:
+    // each with what the page shows (label, unit, step), the value last set
+    // through it, and the variables it sets with the values they took.
     server.Get("/api/variables", [this](const httplib::Request&, httplib::Response& response) {
+        const SimulationVariableTable& table = simulation_variable_table();
         std::lock_guard lock(variables_mutex_);
-        reply(response, "{\"heading\":" + json_number(heading_) + ",\"latitude\":" + json_number(latitude_) +
-                            ",\"longitude\":" + json_number(longitude_) + ",\"wind_direction\":" +
-                            json_number(wind_direction_) + ",\"wind_speed\":" + json_number(wind_speed_) + "}");
+        std::string json = "{\"fields\":[";
+        for (const BenchField& field : table.fields()) {
+            const double value = field_values_[field.name];
+            if (json.back() == '}') json += ",";
+            json += "{\"name\":" + json_text(field.name) + ",\"label\":" + json_text(field.label) +
+                    ",\"unit\":" + json_text(field.unit) + ",\"step\":" + json_number(field.step) +
+                    ",\"minimum\":" + (field.has_minimum ? json_number(field.minimum) : std::string("null")) +
+                    ",\"value\":" + json_number(value) + ",\"variables\":[";
+            for (const SimulationVariable* variable : table.variables_of(field.name)) {
+                if (json.back() == '}') json += ",";
+                std::string gauges;
+                for (const std::string& gauge : variable->gauges) gauges += (gauges.empty() ? "" : ",") + json_text(gauge);
+                json += "{\"token\":" + std::to_string(variable->token) + ",\"name\":" + json_text(variable->name) +
+                        ",\"unit\":" + json_text(variable->unit) + ",\"gauges\":[" + gauges +
+                        "],\"value\":" + json_number(variable->from_field(value)) + "}";
+            }
+            json += "]}";
+        }
+        reply(response, json + "]}");
     });
 
+    // {"FIELD": value, ...}: each field's value, in the field's unit, sets
+    // the variables the table maps it to.
     server.Post("/api/variables", [=, this](const httplib::Request& request, httplib::Response& response) {
         std::optional<JsonValue> body = body_of(request, response);
         if (!body) return;
         if (body->as_object().empty()) return refuse(request, response, 400, "no variable given");
+        const SimulationVariableTable& table = simulation_variable_table();
         std::vector<std::pair<std::int32_t, double>> values;
-        std::vector<std::pair<double*, double>> kept;
+        std::vector<std::pair<std::string, double>> kept;
         for (const auto& [name, value] : body->as_object()) {
             if (!value.is_number() || !std::isfinite(value.as_number()))
                 return refuse(request, response, 400, name + " must be a finite number");
-            const double v = value.as_number();
-            if (name == "heading") {
-                values.push_back({wind_heading_token, v});
-                values.push_back({navigator_heading_token, v});
-                kept.push_back({&heading_, v});
-            } else if (name == "latitude") {
-                values.push_back({latitude_token, v * metres_per_degree_latitude});
-                kept.push_back({&latitude_, v});
-            } else if (name == "longitude") {
-                values.push_back({longitude_token, v * longitude_units_per_degree});
-                kept.push_back({&longitude_, v});
-            } else if (name == "wind_direction") {
-                values.push_back({wind_direction_token, v});
-                kept.push_back({&wind_direction_, v});
-            } else if (name == "wind_speed") {
-                values.push_back({wind_speed_token, v});
-                kept.push_back({&wind_speed_, v});
-            } else {
-                return refuse(request, response, 400,
-                              "unknown variable \"" + name +
-                                  "\" (heading, latitude, longitude, wind_direction, wind_speed)");
+            if (!table.field(name)) {
+                std::string names;
+                for (const BenchField& field : table.fields()) names += (names.empty() ? "" : ", ") + field.name;
+                return refuse(request, response, 400, "unknown variable \"" + name + "\" (" + names + ")");
             }
+            for (const SimulationVariable* variable : table.variables_of(name))
+                values.push_back({variable->token, variable->from_field(value.as_number())});
+            kept.push_back({name, value.as_number()});
         }
         if (busy_with_modal(request, response)) return;
         if (!run_on_panel(request, response, [&] { engine_.set_variables(values); })) return;
         {
             std::lock_guard lock(variables_mutex_);
-            for (auto& [where, v] : kept) *where = v;
+            for (auto& [name, v] : kept) field_values_[name] = v;
         }
         engine_.log("", "variables set: " + request.body);
         reply(response, "{\"ok\":true}");

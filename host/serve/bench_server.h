@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -56,8 +57,11 @@ private:
     std::atomic<int> port_{-1};
     std::atomic<bool> listening_{false};
     std::atomic<bool> stopping_{false};
+    // The value last set through each field of the variable table (0 until
+    // set), in the field's unit: the bench's record, which the scenarios'
+    // `set` lines, made on the panel thread, do not change.
     std::mutex variables_mutex_;
-    double heading_ = 0, latitude_ = 0, longitude_ = 0, wind_direction_ = 0, wind_speed_ = 0;
+    std::map<std::string, double> field_values_;
 };
 
 }  // namespace host::serve

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "host/serve/json.h"
 #include "host/serve/modal_bridge.h"
 #include "host/serve/panel_engine.h"
+#include "host/simulation_variable_table.h"
 
 extern char** environ;
 
@@ -182,6 +184,8 @@ TEST_F(BenchServerTest, RefusesBadRequestsWithASentenceAndChangesNothing) {
         {"infinite coordinate", "POST", "/api/mouse", R"({"gauge":"radio","x":1e999,"y":20,"action":"down"})", {}},
         {"text for a number", "POST", "/api/variables", R"({"heading":"north"})", {}},
         {"infinite variable", "POST", "/api/variables", R"({"heading":90,"wind_speed":-1e999})", {}},
+        {"unknown variable field", "POST", "/api/variables", R"({"heading":90,"altitude":1000})", {},
+         "unknown variable \"altitude\" (heading, latitude, longitude, wind_direction, wind_speed)"},
         {"not-a-number query", "GET", "/api/hover?gauge=radio&x=nan&y=2", "", {}},
         {"path outside the listed folder", "POST", "/api/modal", R"({"path":"/etc/passwd"})", {}},
         {"path climbing out", "POST", "/api/modal", R"({"path":"/tmp/../etc/passwd"})", {}},
@@ -214,6 +218,63 @@ TEST_F(BenchServerTest, RefusesBadRequestsWithASentenceAndChangesNothing) {
     }
     EXPECT_EQ(c.Get("/api/variables")->body, variables_before->body);
     EXPECT_EQ(c.Get("/api/hover?gauge=radio&x=440&y=20")->body, tooltip_before->body);
+}
+
+// GET /api/variables gives each field of the variable table with what the
+// page shows and the value last set through it; a POST of fields sets the
+// variables the table maps them to, in the variables' units.
+TEST_F(BenchServerTest, TheVariableFieldsAreTheTablesAndKeepWhatWasSet) {
+    httplib::Client c = client();
+    EventReader events(server_->port());
+    auto wind_frame = [](const JsonValue& frame) { return frame.find("gauge")->as_string() == "wind"; };
+    ASSERT_TRUE(events.next("frame", wind_frame));
+    // The heading is left alone: the wind arrow follows it an update later,
+    // which would leave the wind gauge moving for the next test.
+    const auto set =
+        c.Post("/api/variables", R"({"wind_speed":12,"latitude":45,"longitude":-90})", "application/json");
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->status, 200) << set->body;
+    // The speed text changed: the wind gauge took token 343.
+    EXPECT_TRUE(events.next("frame", wind_frame)) << "no new frame of the wind gauge after the wind speed was set";
+
+    const auto got = c.Get("/api/variables");
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->status, 200);
+    std::string error;
+    const std::optional<JsonValue> body = parse_json(got->body, error);
+    ASSERT_TRUE(body) << error;
+    const JsonValue* fields = body->find("fields");
+    ASSERT_TRUE(fields);
+    const SimulationVariableTable& table = simulation_variable_table();
+    const std::map<std::string, double> set_values = {{"wind_speed", 12}, {"latitude", 45}, {"longitude", -90}};
+    std::vector<std::string> names;
+    for (const BenchField& field : table.fields()) {
+        SCOPED_TRACE(field.name);
+        names.push_back(field.name);
+        const std::string json = got->body;
+        const std::size_t at = json.find("{\"name\":\"" + field.name + "\"");
+        ASSERT_NE(at, std::string::npos) << json;
+        // The field's own members, as the page reads them.
+        const std::size_t end = json.find("\"variables\":", at);
+        const std::optional<JsonValue> shown = parse_json(json.substr(at, end - at - 1) + "}", error);
+        ASSERT_TRUE(shown) << error;
+        EXPECT_EQ(shown->find("label")->as_string(), field.label);
+        EXPECT_EQ(shown->find("unit")->as_string(), field.unit);
+        EXPECT_EQ(shown->find("step")->as_number(), field.step);
+        EXPECT_EQ(shown->find("minimum")->is_null(), !field.has_minimum);
+        const double value = set_values.count(field.name) ? set_values.at(field.name) : 0.0;
+        EXPECT_EQ(shown->find("value")->as_number(), value);
+        for (const SimulationVariable* variable : table.variables_of(field.name)) {
+            const std::string entry = "{\"token\":" + std::to_string(variable->token) + ",\"name\":" +
+                                      json_text(variable->name) + ",\"unit\":" + json_text(variable->unit);
+            const std::size_t found = json.find(entry, end);
+            ASSERT_NE(found, std::string::npos) << entry;
+            const std::size_t value_at = json.find("\"value\":", found) + 8;
+            EXPECT_DOUBLE_EQ(std::strtod(json.c_str() + value_at, nullptr), variable->from_field(value))
+                << variable->name;
+        }
+    }
+    EXPECT_EQ(names.size(), 5u);
 }
 
 TEST_F(BenchServerTest, APageThatGoesMidFrameLeavesTheOthersServed) {

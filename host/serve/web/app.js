@@ -284,12 +284,32 @@ window.addEventListener("mouseup", () => {
 
 function numberOf(id) { return Number($(id).value); }
 
-function sendVariable(id, name) {
-  $(id).addEventListener("change", () => {
-    const value = numberOf(id);
-    if ($(id).value === "" || !Number.isFinite(value)) { showError($(id).previousSibling.textContent.trim() + " must be a number"); return; }
-    api("POST", "/api/variables", {[name]: value});
-  });
+// The page's element id of a variable field: wind_speed is #wind-speed.
+const fieldId = (name) => name.replace(/_/g, "-");
+
+// The simulation variable fields, one for each field of the server's table
+// ({name, label, unit, step, minimum, value}), each a label, a number and a
+// unit, before the map; a change sends the field's value.
+function setUpVariableFields(fields) {
+  const map = $("map");
+  for (const field of fields) {
+    const input = document.createElement("input");
+    input.type = "number";
+    input.id = fieldId(field.name);
+    input.step = String(field.step);
+    if (field.minimum !== null) input.min = String(field.minimum);
+    input.value = String(field.value);
+    const label = document.createElement("label");
+    label.append(field.label + " ", input, " " + field.unit);
+    map.parentNode.insertBefore(label, map);
+    input.addEventListener("change", () => {
+      const value = Number(input.value);
+      if (input.value === "" || !Number.isFinite(value)) { showError(field.label + " must be a number"); return; }
+      api("POST", "/api/variables", {[field.name]: value});
+    });
+  }
+  // The map sets the latitude and longitude fields, where the table has both.
+  if ($("latitude") && $("longitude")) setUpMap();
 }
 
 function drawMap() {
@@ -302,12 +322,7 @@ function drawMap() {
   context.fillStyle = "#fc3"; context.beginPath(); context.arc(x, y, 3, 0, 2 * Math.PI); context.fill();
 }
 
-function setUpControls() {
-  sendVariable("heading", "heading");
-  sendVariable("latitude", "latitude");
-  sendVariable("longitude", "longitude");
-  sendVariable("wind-direction", "wind_direction");
-  sendVariable("wind-speed", "wind_speed");
+function setUpMap() {
   for (const id of ["latitude", "longitude"]) $(id).addEventListener("change", drawMap);
   $("map").addEventListener("click", async (event) => {
     const box = $("map").getBoundingClientRect();
@@ -317,7 +332,11 @@ function setUpControls() {
       $("latitude").value = lat; $("longitude").value = lon; drawMap();
     }
   });
+  $("map").hidden = false;
   drawMap();
+}
+
+function setUpControls() {
   const scenario = (action) => api("POST", "/api/scenario", {action, name: $("scenario").value, speed: numberOf("scenario-speed")});
   $("scenario-play").addEventListener("click", () => scenario("play"));
   $("scenario-pause").addEventListener("click", () => scenario("pause"));
@@ -369,12 +388,8 @@ async function start() {
   setUpControls();
   const list = await api("GET", "/api/gauges");
   if (list) for (const info of list.gauges) setUpCanvas(info);
-  const values = await api("GET", "/api/variables");
-  if (values) {
-    $("heading").value = values.heading; $("latitude").value = values.latitude; $("longitude").value = values.longitude;
-    $("wind-direction").value = values.wind_direction; $("wind-speed").value = values.wind_speed;
-    drawMap();
-  }
+  const variables = await api("GET", "/api/variables");
+  if (variables) setUpVariableFields(variables.fields);
   const scenarios = await api("GET", "/api/scenarios");
   if (scenarios) for (const name of scenarios.scenarios) {
     const option = document.createElement("option");

@@ -31,3 +31,35 @@ test('the page shows a live frame of each gauge at scale 1', async (t) => {
   assert.equal((await server.stop()).code, 0, 'panel-host serve exit code after SIGTERM');
   assert.deepEqual(await settingsFiles(), settingsBefore, 'settings files beside the build\'s modules');
 });
+
+// The simulation variable fields are made from the server's table: one
+// number field a table field, with its label, unit, step and value, before
+// the map; what is typed in one reaches the server as that field.
+test('the variable fields are the server\'s table of fields', async (t) => {
+  const { page, server } = await openBench(t);
+  const variables = async () => (await (await fetch(new URL('/api/variables', server.url))).json()).fields;
+  const fields = await variables();
+  assert.ok(fields.length > 0, 'the server lists variable fields');
+  await page.locator('#map').waitFor({ state: 'visible' });
+  const inputs = page.locator('#controls fieldset:first-of-type input[type=number]');
+  assert.equal(await inputs.count(), fields.length, 'one number field a table field');
+  for (const [index, field] of fields.entries()) {
+    const input = inputs.nth(index);
+    const shown = await input.evaluate((element) => ({
+      id: element.id, value: element.value, step: element.step, min: element.min,
+      label: element.parentElement.textContent.replace(/\s+/g, ' ').trim(),
+    }));
+    assert.deepEqual(shown, {
+      id: field.name.replaceAll('_', '-'), value: String(field.value), step: String(field.step),
+      min: field.minimum === null ? '' : String(field.minimum), label: `${field.label} ${field.unit}`,
+    }, `the field ${field.name}`);
+  }
+  const sent = page.waitForResponse((response) => response.url().endsWith('/api/variables'));
+  await page.locator('#latitude').fill('47.45');
+  await page.locator('#latitude').press('Tab');
+  assert.ok((await sent).ok(), 'the latitude typed is taken');
+  const latitude = (await variables()).find((field) => field.name === 'latitude');
+  assert.equal(latitude.value, 47.45);
+  assert.ok(latitude.variables.length > 0 && latitude.variables.every((variable) => Number.isFinite(variable.value) && variable.value !== 0),
+            'the latitude field set its variables');
+});
