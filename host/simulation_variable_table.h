@@ -1,5 +1,5 @@
 // The simulation variables the gauges read, written once: each variable's
-// token, its name as the simulator names it, its unit, the gauges that read
+// token, the name scripts may write for it, its unit, the gauges that read
 // it, and the field of the live bench that sets it. The bench's
 // /api/variables routes and its page, the scripts' `set` and `ramp` (a
 // variable by name as well as by token) and the README's table of the
@@ -27,7 +27,7 @@ struct BenchField {
 
 struct SimulationVariable {
     std::int32_t token = 0;
-    std::string name;  // as the simulator names it: "PLANE_LATITUDE"
+    std::string name;  // the host's name for it, which scripts may write for the token: "AIRCRAFT_LATITUDE"
     std::string unit;  // the variable's own unit: "metres north, 10001750 = 90 degrees"
     std::vector<std::string> gauges;  // the gauges that read it, by the names their modules declare
     std::string field;  // the bench field that sets it

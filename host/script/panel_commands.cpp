@@ -63,8 +63,8 @@ void add_panel_commands(CommandTable& table) {
     table.add({.section = Section::panel,
                .name = "set",
                .usage = "VARIABLE VALUE",
-               .help = "set a simulation variable, by token (decimal or 0x) or by its simulator name\n"
-                       "(PLANE_LATITUDE: the table of simulation variables); VALUE may be nan, inf, -inf",
+               .help = "set a simulation variable, by token (decimal or 0x) or by its name in\n"
+                       "the table of simulation variables (AIRCRAFT_LATITUDE); VALUE may be nan, inf, -inf",
                .least = 2,
                .most = 2,
                .run =

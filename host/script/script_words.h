@@ -34,9 +34,8 @@ long long parse_integer(const std::string& word, unsigned line, const char* what
 // "2.5s" or "2.5": seconds from 0 to 100000.
 double parse_seconds(const std::string& word, unsigned line);
 std::int32_t parse_coordinate(const std::string& word, unsigned line);
-// A simulation variable: its token (decimal or 0x, from 1), or its name as the
-// simulator names it, written as the variable table writes it
-// (PLANE_LATITUDE), for the table's token.
+// A simulation variable: its token (decimal or 0x, from 1), or its name in the
+// variable table, written as the table writes it (AIRCRAFT_LATITUDE), for the table's token.
 std::int32_t parse_token(const std::string& word, unsigned line);
 // left, right, repeat or a number of mouse event flags.
 Word parse_event_flags(const std::string& word, unsigned line);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/host_error.h"
+#include "host/number_text.h"
 #include "host/serve/embedded_files.h"
 #include "host/serve/json.h"
 #include "host/simulation_variable_table.h"
@@ -292,7 +293,9 @@ void BenchServer::routes() {
         if (!body) return;
         if (body->as_object().empty()) return refuse(request, response, 400, "no variable given");
         const SimulationVariableTable& table = simulation_variable_table();
-        std::vector<std::pair<std::int32_t, double>> values;
+        // The fields are `set` lines of the variables they stand for, run on
+        // every gauge as a script's lines run.
+        std::string lines;
         std::vector<std::pair<std::string, double>> kept;
         for (const auto& [name, value] : body->as_object()) {
             if (!value.is_number() || !std::isfinite(value.as_number()))
@@ -303,11 +306,19 @@ void BenchServer::routes() {
                 return refuse(request, response, 400, "unknown variable \"" + name + "\" (" + names + ")");
             }
             for (const SimulationVariable* variable : table.variables_of(name))
-                values.push_back({variable->token, variable->from_field(value.as_number())});
+                lines += (lines.empty() ? "set " : "; set ") + variable->name + " " +
+                         format_number(variable->from_field(value.as_number()));
             kept.push_back({name, value.as_number()});
         }
         if (busy_with_modal(request, response)) return;
-        if (!run_on_panel(request, response, [&] { engine_.set_variables(values); })) return;
+        std::optional<std::string> error;
+        if (!run_on_panel(request, response, [&] {
+                for (const GaugeInfo& gauge : engine_.gauges())
+                    if (std::optional<std::string> refused = engine_.command(gauge.id, lines); refused && !error)
+                        error = gauge.id + ": " + *refused;
+            }))
+            return;
+        if (error) return refuse(request, response, 409, *error);
         {
             std::lock_guard lock(variables_mutex_);
             for (auto& [name, v] : kept) field_values_[name] = v;

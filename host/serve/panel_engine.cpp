@@ -448,7 +448,6 @@ void PanelEngine::scenario(const std::string& action, const std::string& name, s
 std::optional<std::string> PanelEngine::command(const std::string& gauge, const std::string& lines) {
     Live* live = gauge.empty() ? nullptr : find(gauge);
     if (!gauge.empty() && !live) return "there is no gauge \"" + gauge + "\"";
-    if (live && live->stopped) return "the " + gauge + " gauge has stopped after a module fault";
     Stage stage(*this, live, false);
     script::ScriptOptions options;
     options.updates_per_second = rate_;
@@ -569,11 +568,6 @@ HoverAnswer PanelEngine::hover(const std::string& gauge, std::int32_t x, std::in
         if (std::optional<MouseRecord> record = live->panel->rectangle_at(x, y)) answer.cursor = cursor_name(record->cursor);
     });
     return answer;
-}
-
-void PanelEngine::set_variables(const std::vector<std::pair<std::int32_t, double>>& values) {
-    for (auto& live : live_)
-        for (const auto& [token, value] : values) live->panel->set_variable(token, value);
 }
 
 void PanelEngine::reinstall(const std::string& gauge, const std::string& why) {

@@ -95,7 +95,6 @@ public:
     std::uint64_t next_input() { return ++inputs_; }
     void mouse(const std::string& gauge, std::int32_t x, std::int32_t y, bool right, bool down, std::uint64_t input);
     HoverAnswer hover(const std::string& gauge, std::int32_t x, std::int32_t y);
-    void set_variables(const std::vector<std::pair<std::int32_t, double>>& values);
     // Runs script lines (`;` between them) on `gauge` (or on no gauge, for
     // the machine's devices) as a scenario's lines run; the page's controls
     // send theirs through it. The error that stopped them, or nothing.

@@ -101,17 +101,17 @@ TEST(SimulationVariableTable, ScriptsNameAVariableByTokenOrByName) {
         const char* word;
         std::int32_t token;
     };
-    for (const Case& c : std::vector<Case>{{"PLANE_LATITUDE", 0x47},
-                                           {"PLANE_LONGITUDE", 0x48},
-                                           {"PLANE_HEADING_DEGREES_MAGNETIC", 81},
-                                           {"PLANE_HEADING_DEGREES_TRUE", 0x56},
-                                           {"AMBIENT_WIND_VEL", 343},
-                                           {"AMBIENT_WIND_DIR", 344},
+    for (const Case& c : std::vector<Case>{{"AIRCRAFT_LATITUDE", 0x47},
+                                           {"AIRCRAFT_LONGITUDE", 0x48},
+                                           {"HEADING_WIND_GAUGE", 81},
+                                           {"HEADING_NAVIGATOR", 0x56},
+                                           {"WIND_SPEED", 343},
+                                           {"WIND_DIRECTION", 344},
                                            {"0x47", 0x47},
                                            {"343", 343},
                                            {"1000", 1000}})
         EXPECT_EQ(script::parse_token(c.word, 3), c.token) << c.word;
-    for (const char* word : {"heading", "plane_latitude", "PLANE_LATITUDE_", "nan"}) {
+    for (const char* word : {"heading", "aircraft_latitude", "AIRCRAFT_LATITUDE_", "nan"}) {
         SCOPED_TRACE(word);
         try {
             script::parse_token(word, 7);
@@ -121,7 +121,7 @@ TEST(SimulationVariableTable, ScriptsNameAVariableByTokenOrByName) {
             const std::string message = error.what();
             EXPECT_NE(message.find(std::string("no simulation variable is named \"") + word + "\""), std::string::npos)
                 << message;
-            EXPECT_NE(message.find("AMBIENT_WIND_DIR"), std::string::npos) << message;
+            EXPECT_NE(message.find("WIND_DIRECTION"), std::string::npos) << message;
         }
     }
 }
