@@ -48,7 +48,7 @@ public:
     const std::vector<SimulationVariable>& variables() const { return variables_; }
 
     const SimulationVariable* find(std::int32_t token) const;
-    // By the simulator's name, written exactly as the table writes it.
+    // By its name, written exactly as the table writes it.
     const SimulationVariable* find(std::string_view name) const;
     const BenchField* field(std::string_view name) const;
     // The variables a field sets, in table order.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #include "host/host_error.h"
@@ -264,22 +265,45 @@ void BenchServer::routes() {
     // through it, and the variables it sets with the values they took.
     server.Get("/api/variables", [this](const httplib::Request&, httplib::Response& response) {
         const SimulationVariableTable& table = simulation_variable_table();
+        // The values as the panels hold them, whoever set them (the page, a
+        // scenario); while a modal window holds the panel, as the page last set them.
+        std::map<std::int32_t, double> held;
+        engine_.run(
+            [&] {
+                for (const SimulationVariable& variable : table.variables())
+                    for (const std::string& gauge : variable.gauges)
+                        if (std::optional<double> value = engine_.variable(gauge, variable.token)) {
+                            held[variable.token] = *value;
+                            break;
+                        }
+            },
+            std::chrono::milliseconds(500));
         std::lock_guard lock(variables_mutex_);
         std::string json = "{\"fields\":[";
         for (const BenchField& field : table.fields()) {
-            const double value = field_values_[field.name];
+            const std::vector<const SimulationVariable*> variables = table.variables_of(field.name);
+            // A field that sets several variables (the heading of both gauges)
+            // shows the first that no longer holds what the page set.
+            double value = field_values_[field.name];
+            for (const SimulationVariable* variable : variables)
+                if (auto found = held.find(variable->token); found != held.end() &&
+                                                           variable->to_field(found->second) != value) {
+                    value = variable->to_field(found->second);
+                    break;
+                }
             if (json.back() == '}') json += ",";
             json += "{\"name\":" + json_text(field.name) + ",\"label\":" + json_text(field.label) +
                     ",\"unit\":" + json_text(field.unit) + ",\"step\":" + json_number(field.step) +
                     ",\"minimum\":" + (field.has_minimum ? json_number(field.minimum) : std::string("null")) +
                     ",\"value\":" + json_number(value) + ",\"variables\":[";
-            for (const SimulationVariable* variable : table.variables_of(field.name)) {
+            for (const SimulationVariable* variable : variables) {
                 if (json.back() == '}') json += ",";
                 std::string gauges;
                 for (const std::string& gauge : variable->gauges) gauges += (gauges.empty() ? "" : ",") + json_text(gauge);
+                const auto found = held.find(variable->token);
                 json += "{\"token\":" + std::to_string(variable->token) + ",\"name\":" + json_text(variable->name) +
-                        ",\"unit\":" + json_text(variable->unit) + ",\"gauges\":[" + gauges +
-                        "],\"value\":" + json_number(variable->from_field(value)) + "}";
+                        ",\"unit\":" + json_text(variable->unit) + ",\"gauges\":[" + gauges + "],\"value\":" +
+                        json_number(found != held.end() ? found->second : variable->from_field(value)) + "}";
             }
             json += "]}";
         }
@@ -350,8 +374,27 @@ void BenchServer::routes() {
             if (*speed <= 0 || *speed > 100)
                 return refuse(request, response, 400, "speed must be above 0 and at most 100 (1 is real time)");
         }
+        bool fresh = true;
+        if (const JsonValue* given = body->find("fresh")) {
+            if (!given->is_bool()) return refuse(request, response, 400, "fresh must be true or false");
+            fresh = given->as_bool();
+        }
         if (busy_with_modal(request, response)) return;
-        if (!run_on_panel(request, response, [&] { engine_.scenario(action, name, speed); })) return;
+        if (!run_on_panel(request, response, [&] { engine_.scenario(action, name, speed, fresh); })) return;
+        reply(response, "{\"ok\":true}");
+    });
+
+    // {"gauge":ID,"action":"restart"}: the gauge started afresh, as for a new flight.
+    server.Post("/api/gauge", [=, this](const httplib::Request& request, httplib::Response& response) {
+        std::optional<JsonValue> body = body_of(request, response);
+        if (!body) return;
+        const std::string id = text_member(*body, "gauge").value_or("");
+        if (!engine_.gauge(id))
+            return refuse(request, response, 404, "there is no gauge \"" + id + "\" (wind, wayfix or radio)");
+        if (text_member(*body, "action").value_or("") != "restart")
+            return refuse(request, response, 400, "action must be \"restart\"");
+        if (busy_with_modal(request, response)) return;
+        if (!run_on_panel(request, response, [&] { engine_.restart(id); })) return;
         reply(response, "{\"ok\":true}");
     });
 

@@ -22,6 +22,8 @@ file(WRITE "${OUTPUT}.new"
 "// Made by host/serve/embed_files.cmake at build time; do not edit.
 #include \"host/serve/embedded_files.h\"
 
+#include <span>
+
 namespace host::serve {
 namespace {
 ${arrays}
@@ -34,6 +36,8 @@ const EmbeddedFile* embedded_file(std::string_view name) {
         if (file.name == name) return &file;
     return nullptr;
 }
+
+std::span<const EmbeddedFile> embedded_files() { return files; }
 
 }  // namespace host::serve
 ")

@@ -133,6 +133,7 @@ public:
             throw HostError(live_ ? "the " + live_->source.id + " scenario drives " + live_->module_name + ", not " +
                                         module_name
                                   : "the page's controls load no gauge");
+        if (!engine_.play_.fresh && live_->panel && !live_->stopped) return *live_->panel;
         return engine_.reload(*live_);
     }
     void pace() override {
@@ -417,7 +418,8 @@ std::optional<script::ScriptOutcome> PanelEngine::scenario_outcome(const std::st
     return std::nullopt;
 }
 
-void PanelEngine::scenario(const std::string& action, const std::string& name, std::optional<double> speed) {
+void PanelEngine::scenario(const std::string& action, const std::string& name, std::optional<double> speed,
+                           bool fresh) {
     if (speed) play_.speed = *speed;
     const bool at_hand = play_.running && play_.name == name;
     if (action == "pause") {
@@ -441,6 +443,7 @@ void PanelEngine::scenario(const std::string& action, const std::string& name, s
     // ends where it stands, and the new one starts from the panel loop.
     if (play_.running) play_.interrupt = true;
     play_.next = name;
+    play_.fresh = fresh;
     play_.paused = action == "step";
     play_.step = action == "step";
 }
@@ -462,6 +465,23 @@ std::optional<std::string> PanelEngine::command(const std::string& gauge, const 
     const script::ScriptOutcome outcome = runner.run(text, "the page");
     if (live) collect(*live);
     if (outcome.error) return outcome.error_text;
+    return std::nullopt;
+}
+
+void PanelEngine::restart(const std::string& gauge) {
+    Live* live = find(gauge);
+    if (!live) return;
+    // A scenario driving the gauge ends where it stands: the gauge it drove is gone.
+    if (play_.running && play_.name == gauge) play_.interrupt = true;
+    reload(*live);
+    guarded(*live, "install", [&] { live->panel->start(); });
+    log(gauge, "the " + gauge + " gauge was started afresh (unloaded, loaded and installed, as for a new flight)");
+    draw(*live);
+}
+
+std::optional<double> PanelEngine::variable(const std::string& module_name, std::int32_t token) {
+    for (auto& live : live_)
+        if (live->module_name == module_name && live->panel) return live->panel->variables().get(token);
     return std::nullopt;
 }
 

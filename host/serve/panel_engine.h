@@ -100,8 +100,15 @@ public:
     // send theirs through it. The error that stopped them, or nothing.
     std::optional<std::string> command(const std::string& gauge, const std::string& lines);
     // play, pause or step a scenario. Playing another scenario than the one
-    // at hand, or one that has ended, starts it from its first line.
-    void scenario(const std::string& action, const std::string& name, std::optional<double> speed);
+    // at hand, or one that has ended, starts it from its first line; its
+    // `load` line starts the gauge afresh, or, with `fresh` false, takes the
+    // gauge as the person left it.
+    void scenario(const std::string& action, const std::string& name, std::optional<double> speed, bool fresh = true);
+    // Starts the gauge afresh, as a new flight: kill, unload, load, install.
+    void restart(const std::string& gauge);
+    // The value of a simulation variable as the panel of the gauge that
+    // `module_name` loads holds it; nothing when no gauge loads it.
+    std::optional<double> variable(const std::string& module_name, std::int32_t token);
     // What the last run of a scenario found, once it has ended.
     std::optional<script::ScriptOutcome> scenario_outcome(const std::string& name) const;
     // Kills the gauge and installs it again, as a reload of the panel does,
@@ -121,6 +128,7 @@ private:
         bool paused = false;
         bool step = false;               // one update, then paused
         bool interrupt = false;          // end the run where it stands
+        bool fresh = true;               // its load starts the gauge afresh
         std::optional<std::string> next; // the scenario to start from its first line
         double speed = 1.0;
         double credit = 0.0;             // updates the ticks have granted the scenario

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -85,14 +86,24 @@ std::string copy_radio(const std::string& module, const fs::path& into) {
     return copy.string();
 }
 
-// The gauges' scenarios, built in. Each is named by its file in the source
-// tree, whose folder holds the files its lines copy.
-std::vector<Scenario> scenarios() {
+// The gauges' scenarios, built in, each named by a file in `folder` as it
+// lies in the source tree; the files their lines copy are written beside
+// them there, so that a scenario finds what it needs wherever the bench runs.
+std::vector<Scenario> scenarios(const fs::path& folder) {
+    const std::string_view files_prefix = "scenario-files/";
+    for (const EmbeddedFile& file : embedded_files()) {
+        if (!file.name.starts_with(files_prefix)) continue;
+        const fs::path path = folder / file.name.substr(files_prefix.size());
+        fs::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+        if (!out) throw HostError("cannot write " + path.string());
+    }
     std::vector<Scenario> list;
     for (const auto& [name, file_name] : {std::pair{"wind", "wind/scenario.phs"}, std::pair{"wayfix", "navigator/scenario.phs"},
                                           std::pair{"radio", "radio/scenario.phs"}})
         if (const EmbeddedFile* file = embedded_file(std::string("scenario/") + name))
-            list.push_back({name, std::string(file->bytes), std::string(SERVE_SOURCE_DIR) + "/" + file_name});
+            list.push_back({name, std::string(file->bytes), (folder / file_name).string()});
     return list;
 }
 
@@ -188,7 +199,7 @@ int serve_command(int argc, char** argv) {
                            },
                            [&] { return events.subscribers(); }},
                           times);
-        engine_holder = std::make_unique<PanelEngine>(gauges, rate, scenarios(), events);
+        engine_holder = std::make_unique<PanelEngine>(gauges, rate, scenarios(radio_folder.path() / "scenarios"), events);
         PanelEngine& engine = *engine_holder;
         // The bench starts with an empty CD drive with its door closed and a
         // mixer whose CD line has a volume control, so that every control of

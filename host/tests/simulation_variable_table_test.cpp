@@ -94,7 +94,7 @@ TEST(SimulationVariableTable, FieldsSetTheirVariablesInTheVariablesUnits) {
     EXPECT_EQ(names, (std::vector<std::string>{"heading", "latitude", "longitude", "wind_direction", "wind_speed"}));
 }
 
-// Scripts name a variable by token or by the simulator's name, as the table
+// Scripts name a variable by token or by its name, as the table
 // writes it.
 TEST(SimulationVariableTable, ScriptsNameAVariableByTokenOrByName) {
     struct Case {

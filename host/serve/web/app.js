@@ -337,7 +337,10 @@ function setUpMap() {
 }
 
 function setUpControls() {
-  const scenario = (action) => api("POST", "/api/scenario", {action, name: $("scenario").value, speed: numberOf("scenario-speed")});
+  const scenario = (action) => api("POST", "/api/scenario", {action, name: $("scenario").value, speed: numberOf("scenario-speed"),
+                                                             fresh: !$("scenario-current").checked});
+  for (const button of document.querySelectorAll("button.restart"))
+    button.addEventListener("click", () => api("POST", "/api/gauge", {gauge: button.dataset.gauge, action: "restart"}));
   $("scenario-play").addEventListener("click", () => scenario("play"));
   $("scenario-pause").addEventListener("click", () => scenario("pause"));
   $("scenario-step").addEventListener("click", () => scenario("step"));
@@ -360,10 +363,34 @@ function setUpControls() {
 
 // -- the event stream
 
+// The stream comes back by itself after any end: the browser retries a
+// stream that broke, but gives up on one the server refused (a server that
+// is stopping, or not started yet), so the page makes a new one after a
+// short wait that grows to a few seconds. Once it is open again the page
+// asks the server what it has now: the new server's frames arrive first on
+// the stream, its variables and scenarios are asked for, and sounds of the
+// server before are stopped.
+let stream = null;
+let retryDelay = 250;
+let everOpen = false;
+
 function connect() {
-  const stream = new EventSource("/api/events");
-  stream.addEventListener("open", () => { $("status").textContent = "live"; });
-  stream.addEventListener("error", () => { $("status").textContent = "reconnecting…"; });
+  stream = new EventSource("/api/events");
+  stream.addEventListener("open", () => {
+    $("status").textContent = "live";
+    retryDelay = 250;
+    // A new server counts its inputs from 0 again.
+    if (everOpen) for (const gauge of Object.values(gauges)) gauge.canvas.dataset.input = "0";
+    if (everOpen) refreshFromServer();
+    everOpen = true;
+  });
+  stream.addEventListener("error", () => {
+    $("status").textContent = "reconnecting…";
+    if (stream.readyState !== EventSource.CLOSED) return;  // the browser retries this one itself
+    stream.close();
+    setTimeout(connect, retryDelay);
+    retryDelay = Math.min(retryDelay * 2, 4000);
+  });
   stream.addEventListener("frame", (event) => {
     const frame = JSON.parse(event.data);
     const gauge = gauges[frame.gauge];
@@ -384,6 +411,24 @@ function connect() {
   stream.addEventListener("sound", (event) => onSound(JSON.parse(event.data)));
 }
 
+// The fields show the variables as the panels hold them, whoever set them
+// (a scenario among others); a field being typed in is left alone.
+async function refreshVariables() {
+  const reply = await fetch("/api/variables").then((r) => (r.ok ? r.json() : null)).catch(() => null);
+  if (!reply) return;
+  for (const field of reply.fields) {
+    const input = $(fieldId(field.name));
+    if (input && document.activeElement !== input && Number(input.value) !== field.value) input.value = String(field.value);
+  }
+  if ($("latitude") && $("longitude")) drawMap();
+}
+
+async function refreshFromServer() {
+  for (const audio of $("sounds").querySelectorAll("audio")) { audio.pause(); audio.remove(); }
+  closeModals();
+  await refreshVariables();
+}
+
 async function start() {
   setUpControls();
   const list = await api("GET", "/api/gauges");
@@ -397,6 +442,7 @@ async function start() {
     $("scenario").appendChild(option);
   }
   connect();
+  setInterval(() => { if (stream && stream.readyState === EventSource.OPEN) refreshVariables(); }, 1000);
 }
 
 start();
