@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/json_writer.h"
+
 namespace host::serve {
 
 std::string event_text(const StreamEvent& event) { return "event: " + event.name + "\ndata: " + event.data + "\n\n"; }
@@ -65,6 +67,13 @@ std::shared_ptr<Subscription> EventStream::subscribe() {
     if (closed_ || subscriptions_.size() >= most_subscribers_) return nullptr;
     auto subscription = std::make_shared<Subscription>(queue_capacity_);
     for (const auto& [gauge, frame] : last_frames_) subscription->push(frame);
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& [id, sound] : sounds_) {
+        StreamEvent event = sound.event;
+        const double elapsed = std::chrono::duration<double>(now - sound.began).count();
+        event.data.insert(event.data.size() - 1, ",\"elapsed\":" + json_number(elapsed));
+        subscription->push(event);
+    }
     subscriptions_.push_back(subscription);
     return subscription;
 }
@@ -84,6 +93,21 @@ void EventStream::publish(const StreamEvent& event) {
     std::lock_guard lock(mutex_);
     if (event.name == "frame") last_frames_[event.gauge] = event;
     for (const auto& subscription : subscriptions_) subscription->push(event);
+}
+
+void EventStream::sound_playing(const std::string& id, const StreamEvent& event, bool restart) {
+    std::lock_guard lock(mutex_);
+    auto found = sounds_.find(id);
+    if (found == sounds_.end() || restart) {
+        sounds_[id] = {event, std::chrono::steady_clock::now()};
+        return;
+    }
+    found->second.event = event;
+}
+
+void EventStream::sound_ended(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    sounds_.erase(id);
 }
 
 bool EventStream::closed() const {

@@ -56,13 +56,19 @@ public:
     explicit EventStream(std::size_t queue_capacity = 256, std::size_t most_subscribers = 32)
         : queue_capacity_(queue_capacity), most_subscribers_(most_subscribers) {}
 
-    // A new page: it gets the last frame of every gauge first. Nothing when
-    // as many pages as allowed are subscribed.
+    // A new page: it gets the last frame of every gauge first, then the
+    // sounds in progress. Nothing when as many pages as allowed are subscribed.
     std::shared_ptr<Subscription> subscribe();
     void unsubscribe(const std::shared_ptr<Subscription>& subscription);
     std::size_t subscribers() const;
 
     void publish(const StreamEvent& event);
+    // A sound in progress, kept for the pages that come later: its "sound"
+    // event (JSON ending in '}'), which a later page gets with "elapsed": the
+    // seconds since the sound began. `restart` marks a new beginning;
+    // otherwise the sound keeps the time it began (its volume changed).
+    void sound_playing(const std::string& id, const StreamEvent& event, bool restart);
+    void sound_ended(const std::string& id);
     // Ends every subscription (at shutdown); no page subscribes after it.
     void close_all();
     bool closed() const;
@@ -73,6 +79,11 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Subscription>> subscriptions_;
     std::map<std::string, StreamEvent> last_frames_;
+    struct SoundInProgress {
+        StreamEvent event;
+        std::chrono::steady_clock::time_point began;
+    };
+    std::map<std::string, SoundInProgress> sounds_;
     bool closed_ = false;
 };
 

@@ -537,14 +537,20 @@ void PanelEngine::confirm_input(Live& live) {
 }
 
 void PanelEngine::listen_to_sounds() {
+    auto sound_event = [](const SoundNote& note, const std::string& action) -> StreamEvent {
+        return {"sound",
+                "{\"gauge\":\"radio\",\"id\":" + json_text(note.id) + ",\"kind\":" + json_text(note.kind) +
+                    ",\"url\":" + json_text("/api/sound/" + note.id) + ",\"volume\":" + json_number(note.volume) +
+                    ",\"action\":" + json_text(action) + ",\"loop\":" + (note.loop ? "true" : "false") + "}",
+                {}};
+    };
     sounds_.look([&](const SoundNote& note) {
-        events_.publish({"sound",
-                         "{\"gauge\":\"radio\",\"id\":" + json_text(note.id) + ",\"kind\":" + json_text(note.kind) +
-                             ",\"url\":" + json_text("/api/sound/" + note.id) + ",\"volume\":" +
-                             json_number(note.volume) + ",\"action\":" + json_text(note.action) +
-                             ",\"loop\":" + (note.loop ? "true" : "false") + "}",
-                         {}});
-        log("radio", "sound " + note.action + ": " + note.id);
+        events_.publish(sound_event(note, note.action));
+        // A page that comes later gets the sounds in progress: a looped
+        // sound (a file, a CD track) as a play at its present volume.
+        if (note.action == "stop") events_.sound_ended(note.id);
+        else if (note.loop) events_.sound_playing(note.id, sound_event(note, "play"), note.action == "play");
+        if (note.action != "volume") log("radio", "sound " + note.action + ": " + note.id);
     });
 }
 

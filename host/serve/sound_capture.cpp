@@ -120,7 +120,11 @@ void SoundCapture::look_at_graphs(const std::function<void(const SoundNote&)>& t
             }
         } else if (!id.empty() && seen.running && !running) {
             tell({id, "file", "stop", gain_of_level(graph.volume), true});
+        } else if (!id.empty() && running && gain_of_level(graph.volume) != seen.volume) {
+            // The knob turned while the file plays: heard at once.
+            tell({id, "file", "volume", gain_of_level(graph.volume), true});
         }
+        seen.volume = gain_of_level(graph.volume);
         seen.running = running;
         seen.files = graph.files.size();
         seen.runs = graph.runs;
@@ -139,7 +143,12 @@ void SoundCapture::look_at_cd(const std::function<void(const SoundNote&)>& tell)
     const std::string playing = drive.installed && drive.mode == "playing" && drive.track > 0
                                     ? "cd-" + std::to_string(drive.track)
                                     : std::string();
-    if (playing == cd_playing_) return;
+    if (playing == cd_playing_) {
+        if (!playing.empty() && volume != cd_volume_) tell({playing, "cd", "volume", volume, true});
+        cd_volume_ = volume;
+        return;
+    }
+    cd_volume_ = volume;
     if (!cd_playing_.empty()) tell({cd_playing_, "cd", "stop", volume, true});
     if (!playing.empty()) {
         keep(playing, {"cd", cd_tone(drive.track), {}});

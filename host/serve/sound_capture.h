@@ -21,7 +21,7 @@ namespace host::serve {
 struct SoundNote {
     std::string id;      // "click-1", "file-2-1", "cd-3"
     std::string kind;    // click, file or cd
-    std::string action;  // play or stop
+    std::string action;  // play, stop, or volume (of a sound playing)
     double volume = 1.0; // 0 to 1
     bool loop = false;
 };
@@ -60,6 +60,7 @@ private:
         bool running = false;
         std::size_t files = 0;
         unsigned runs = 0, ends = 0;
+        double volume = 1.0;  // as last told
     };
 
     void look_at_buffers(const std::function<void(const SoundNote&)>& tell);
@@ -73,6 +74,7 @@ private:
     std::map<unsigned, bool> buffer_playing_;
     std::map<unsigned, GraphSeen> graphs_;
     std::string cd_playing_;  // the id of the CD track playing, or empty
+    double cd_volume_ = 1.0;   // its volume as last told
 };
 
 }  // namespace host::serve

@@ -95,6 +95,11 @@ function onSound(note) {
     if (audio) { audio.pause(); audio.remove(); }
     return;
   }
+  // The gauge's volume control turned while the sound plays.
+  if (note.action === "volume") {
+    if (audio) audio.volume = Math.max(0, Math.min(1, note.volume));
+    return;
+  }
   if (!audio) {
     audio = document.createElement("audio");
     audio.dataset.id = note.id;
@@ -105,6 +110,13 @@ function onSound(note) {
   audio.loop = !!note.loop;
   audio.src = note.url + "?t=" + Date.now();
   audio.volume = Math.max(0, Math.min(1, note.volume));
+  // A sound that was playing before this page came: at its present place.
+  if (note.elapsed > 0) {
+    audio.addEventListener("loadedmetadata", () => {
+      if (Number.isFinite(audio.duration) && audio.duration > 0)
+        audio.currentTime = note.loop ? note.elapsed % audio.duration : Math.min(note.elapsed, audio.duration);
+    }, {once: true});
+  }
   audio.play().catch((problem) => {
     // A play() cut short because the sound was replaced or stopped (a click
     // played again) is no failure: the newer play() goes on.

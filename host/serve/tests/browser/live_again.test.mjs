@@ -1,11 +1,13 @@
 // The bench page through the life of its server and its gauges: it comes
 // back by itself when the server restarts, a gauge starts afresh from its
-// button, and a scenario played after changes by hand starts its gauge
-// afresh and shows the values it narrates.
+// button, a scenario played after changes by hand starts its gauge afresh
+// and shows the values it narrates (the fields too), and a playing sound
+// follows the volume knob and plays again after a reload.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  openBench, startServer, gaugeMouse, canvasPixels, differingPixels, waitForCanvas, waitUntil,
+  openBench, startServer, gaugeMouse, gaugeRelease, canvasPixels, differingPixels, waitForCanvas, waitForSelector,
+  waitUntil,
 } from './harness.mjs';
 
 const power = [443, 23];
@@ -59,4 +61,27 @@ test('a scenario played after hand changes starts its gauge afresh and shows wha
   // The fields follow what the scenario set: the heading of its last step.
   await waitUntil(async () => Number(await page.locator('#heading').inputValue()) === 50,
                   { timeoutMs: 5000, message: async () => `the heading field reads ${await page.locator('#heading').inputValue()}` });
+});
+
+// The radio's CD track on the page follows the volume knob while it plays,
+// and a page that comes (a reload) while it plays hears it again.
+test('a playing CD track follows the volume knob and plays again after a reload', async (t) => {
+  const { page } = await openBench(t);
+  await page.locator('#disc-insert').click();
+  await gaugeMouse(page, 'radio', ...power);
+  const cd = page.locator('#sounds audio[data-kind="cd"]');
+  await waitForSelector(page, '#sounds audio[data-kind="cd"]', 'attached', 'the CD track plays on the page');
+  const before = await cd.first().evaluate((audio) => audio.volume);
+  // Hold volume down for a second: the mixer's CD line goes down and the
+  // page's <audio> with it, while the button is still held.
+  await gaugeMouse(page, 'radio', 25, 101, { hold: true });
+  await waitUntil(async () => (await cd.first().evaluate((audio) => audio.volume)) < before - 0.05,
+                  { message: async () => `the CD track's volume is ${await cd.first().evaluate((audio) => audio.volume)}, was ${before}` });
+  await gaugeRelease(page, 'radio');
+  const turned = await cd.first().evaluate((audio) => audio.volume);
+
+  await page.reload();
+  await waitForSelector(page, '#sounds audio[data-kind="cd"]', 'attached', 'the CD track plays again after the reload');
+  const again = await page.locator('#sounds audio[data-kind="cd"]').first().evaluate((audio) => audio.volume);
+  assert.ok(Math.abs(again - turned) < 0.02, `after the reload the CD track's volume is ${again}, was ${turned}`);
 });
