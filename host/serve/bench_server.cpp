@@ -10,6 +10,7 @@
 
 #include "host/host_error.h"
 #include "host/number_text.h"
+#include "host/serve/client_sockets.h"
 #include "host/serve/embedded_files.h"
 #include "host/serve/json.h"
 #include "host/simulation_variable_table.h"
@@ -78,6 +79,9 @@ void BenchServer::stop() {
     // that came just after listen() was entered waits for the loop.
     while (listening_ && !server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server_->stop();
+    // Kept-alive connections waiting for their next request would hold the
+    // server's workers for seconds more.
+    shut_client_connections(port_);
 }
 
 void BenchServer::refuse(const httplib::Request& request, httplib::Response& response, int status,

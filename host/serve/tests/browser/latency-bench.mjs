@@ -15,6 +15,8 @@
 //    (data-seq changes), beside the frames the server numbered in that time
 //    (the rise of data-seq). The server sends a frame
 //    only when a picture changed, so a gauge at rest draws none.
+// 3. Stop time: with the page still connected (its event stream and its
+//    kept-alive connections open), the time from SIGTERM to the server's exit.
 //
 // PANEL_HOST and PANEL_MODULES name the build (default build/linux).
 import { openBench, gaugeIds, gaugePoint, gaugeMouse, waitForCanvas } from './harness.mjs';
@@ -142,7 +144,7 @@ function format(number, width = 8) {
 }
 
 try {
-  const { page } = await openBench(context);
+  const { server, page } = await openBench(context);
   const latencies = await measureLatency(page);
   const median = percentile(latencies, 0.5);
   const p95 = percentile(latencies, 0.95);
@@ -162,6 +164,12 @@ try {
     console.log(`  ${name.padEnd(8)} ${cells.join(' ')} ${format(drawn / options.seconds, 6)} (${format(rise / options.seconds, 5)})` +
                 (counts.modals ? `  ${counts.modals} modal window(s) cancelled` : ''));
   }
+
+  const stopping = performance.now();
+  const ended = await server.stop();
+  const stopMs = performance.now() - stopping;
+  console.log(`\nstop with the page connected: ${format(stopMs, 1)} ms (exit code ${ended.code})` +
+              `   target under 200 ms: ${stopMs < 200 ? 'met' : 'missed'}`);
 } finally {
   for (const cleanup of cleanups.reverse()) await cleanup();
 }
