@@ -182,6 +182,36 @@ void add_panel_commands(CommandTable& table) {
                            out << ", no rectangle takes them\n";
                    }});
     table.add({.section = Section::panel,
+               .name = "press",
+               .usage = "X Y [left|right]",
+               .help = "press a mouse button on a point and keep it down: the left button then\n"
+                       "gets a repeat click after each update until release (what hold does in one line)",
+               .least = 2,
+               .most = 3,
+               .run =
+                   [](Invocation& at) {
+                       const unsigned n = at.number();
+                       const std::int32_t x = parse_coordinate(at.arg(0), n), y = parse_coordinate(at.arg(1), n);
+                       if (at.args.size() == 3 && at.arg(2) != "left" && at.arg(2) != "right")
+                           throw at.error("usage: press X Y [left|right]");
+                       const bool right = at.args.size() == 3 && at.arg(2) == "right";
+                       Panel& panel = at.script.require_panel(at);
+                       at.script.last_click().done = true;
+                       at.script.last_click().result = panel.press(x, y, right);
+                       print_click(at.script, at.arg(0), at.arg(1), 1, "press");
+                   }});
+    table.add({.section = Section::panel,
+               .name = "release",
+               .help = "let the mouse button go; prints how many repeat clicks it got",
+               .run =
+                   [](Invocation& at) {
+                       Panel& panel = at.script.require_panel(at);
+                       const unsigned repeats = panel.held() ? panel.held()->repeats : 0;
+                       if (panel.held()) at.script.last_click().result = panel.held()->last;
+                       panel.release();
+                       at.script.out() << "release after " << repeats << " repeats\n";
+                   }});
+    table.add({.section = Section::panel,
                .name = "send",
                .usage = "MESSAGE [EXTRA]",
                .help = "send the gauge callback of a version 700 gauge any message id, with an\n"

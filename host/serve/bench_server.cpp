@@ -10,6 +10,7 @@
 
 #include "host/host_error.h"
 #include "host/number_text.h"
+#include "host/script/script_words.h"
 #include "host/serve/client_sockets.h"
 #include "host/serve/embedded_files.h"
 #include "host/serve/json.h"
@@ -388,6 +389,44 @@ void BenchServer::routes() {
         reply(response, "{\"ok\":true}");
     });
 
+    // {"action":"start","gauge":ID} records what is done to the gauge, which
+    // starts afresh; {"action":"stop"} ends it and answers {"script":TEXT}.
+    server.Post("/api/record", [=, this](const httplib::Request& request, httplib::Response& response) {
+        std::optional<JsonValue> body = body_of(request, response);
+        if (!body) return;
+        const std::string action = text_member(*body, "action").value_or("");
+        if (action == "start") {
+            const std::string id = text_member(*body, "gauge").value_or("");
+            if (!engine_.gauge(id))
+                return refuse(request, response, 404, "there is no gauge \"" + id + "\" (wind, wayfix or radio)");
+            if (busy_with_modal(request, response)) return;
+            if (!run_on_panel(request, response, [&] { engine_.start_recording(id); })) return;
+            return reply(response, "{\"ok\":true}");
+        }
+        if (action != "stop") return refuse(request, response, 400, "action must be \"start\" or \"stop\"");
+        if (busy_with_modal(request, response)) return;
+        std::string script;
+        if (!run_on_panel(request, response, [&] { script = engine_.stop_recording(); })) return;
+        if (script.empty()) return refuse(request, response, 409, "nothing is being recorded");
+        {
+            std::lock_guard lock(recording_mutex_);
+            last_recording_ = script;
+        }
+        reply(response, "{\"script\":" + json_ansi_text(script) + "}");
+    });
+
+    // The script being recorded, or the last one recorded, as a file.
+    server.Get("/api/recording", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string script = engine_.recording_text();
+        if (script.empty()) {
+            std::lock_guard lock(recording_mutex_);
+            script = last_recording_;
+        }
+        if (script.empty()) return refuse(request, response, 404, "nothing has been recorded yet");
+        response.set_header("Content-Disposition", "attachment; filename=\"recorded.phs\"");
+        response.set_content(script, "text/plain; charset=windows-1252");
+    });
+
     // {"gauge":ID,"action":"restart"}: the gauge started afresh, as for a new flight.
     server.Post("/api/gauge", [=, this](const httplib::Request& request, httplib::Response& response) {
         std::optional<JsonValue> body = body_of(request, response);
@@ -445,21 +484,31 @@ void BenchServer::routes() {
         if (!body) return;
         std::string error;
         bool done = false;
+        // The answer as a script queues it, for a recording of the radio.
+        std::string recorded;
+        const std::optional<winsim::ModalKind> kind = modal_.open_kind();
+        const std::string window = kind == winsim::ModalKind::open_file ? "open-file" : "message-box";
         if (const JsonValue* cancel = body->find("cancel")) {
             if (!cancel->is_bool() || !cancel->as_bool()) return refuse(request, response, 400, "cancel must be true");
             done = modal_.cancel(error);
+            recorded = "answer " + window + " cancel";
         } else if (std::optional<std::string> answer = text_member(*body, "answer")) {
             done = modal_.answer_button(*answer, error);
+            recorded = "answer message-box " + *answer;
         } else if (std::optional<std::string> path = text_member(*body, "path")) {
             std::optional<std::string> file = files_.check(*path, error);
             if (!file) return refuse(request, response, 400, error);
             if (modal_.open_kind() != winsim::ModalKind::open_file)
                 return refuse(request, response, 409, "no open-file dialog is open");
-            done = modal_.answer_path(winsim::Machine::instance().windows_path(*file), error);
+            const std::string windows = winsim::Machine::instance().windows_path(*file);
+            done = modal_.answer_path(windows, error);
+            recorded = "answer open-file " + script::in_quotes(windows);
         } else {
             return refuse(request, response, 400, "give an answer, a path or cancel: true");
         }
         if (!done) return refuse(request, response, 409, error);
+        // Only the radio opens modal windows.
+        if (engine_.recording_gauge() == "radio") engine_.record_answer(recorded);
         engine_.log("radio", "modal window answered: " + request.body);
         reply(response, "{\"ok\":true}");
     });

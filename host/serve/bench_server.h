@@ -60,6 +60,8 @@ private:
     // The value last set through each field of the variable table (0 until
     // set), in the field's unit: the bench's record, which the scenarios'
     // `set` lines, made on the panel thread, do not change.
+    std::mutex recording_mutex_;
+    std::string last_recording_;  // the script of the last recording ended
     std::mutex variables_mutex_;
     std::map<std::string, double> field_values_;
 };

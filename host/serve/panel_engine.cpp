@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
 
 #include "host/host_error.h"
+#include "host/number_text.h"
 #include "host/panel.h"
 #include "host/render/gauge_renderer.h"
 #include "host/serve/json.h"
+#include "host/simulation_variable_table.h"
 #include "platform/sim/machine/ansi_text.h"
+#include "platform/sim/machine/machine.h"
 
 namespace host::serve {
 namespace {
@@ -244,6 +248,9 @@ void PanelEngine::load_all() {
 }
 
 Panel& PanelEngine::reload(Live& live) {
+    // The simulation's variables are the aircraft's, not the gauge's: the
+    // gauge loaded afresh reads them as they were.
+    const std::map<std::int32_t, double> variables = live.panel ? live.panel->variables().all() : std::map<std::int32_t, double>{};
     live.renderer.reset();
     if (live.panel && live.panel->started() && !live.stopped) {
         live.panel->stop();
@@ -253,9 +260,11 @@ Panel& PanelEngine::reload(Live& live) {
     PanelOptions options;
     options.updates_per_second = rate_;
     live.panel = std::make_unique<Panel>(live.source.module_path, options);
+    for (const auto& [token, value] : variables) live.panel->set_variable(token, value);
     live.renderer = std::make_unique<render::GaugeRenderer>(*live.panel);
     live.stopped = false;
     live.key_events_logged = 0;
+    if (recorder_.gauge() == live.source.id) recorder_.loaded();
     return *live.panel;
 }
 
@@ -462,10 +471,74 @@ std::optional<std::string> PanelEngine::command(const std::string& gauge, const 
     script::ScriptRunner runner(out, errors, options);
     std::string text = lines;
     std::replace(text.begin(), text.end(), ';', '\n');
+    {
+        std::istringstream each(text);
+        for (std::string line; std::getline(each, line);) {
+            const std::size_t first = line.find_first_not_of(" \t");
+            if (first != std::string::npos) record(gauge, line.substr(first));
+        }
+    }
     const script::ScriptOutcome outcome = runner.run(text, "the page");
     if (live) collect(*live);
     if (outcome.error) return outcome.error_text;
     return std::nullopt;
+}
+
+void PanelEngine::record(const std::string& gauge, const std::string& line) {
+    const std::string recorded = recorder_.gauge();
+    if (recorded.empty() || (!gauge.empty() && gauge != recorded)) return;
+    Live* live = find(recorded);
+    if (live && live->panel && live->panel->started()) recorder_.step(live->panel->updates(), live->panel->state());
+    recorder_.line(line);
+}
+
+void PanelEngine::start_recording(const std::string& gauge) {
+    Live* live = find(gauge);
+    if (!live) return;
+    if (recorder_.recording()) stop_recording();
+    restart(gauge);
+    // The machine's devices and the gauge's variables as they are now.
+    std::vector<std::string> devices;
+    const winsim::Machine& machine = winsim::Machine::instance();
+    const winsim::CdDriveState drive = machine.cd_drive();
+    if (!drive.installed) {
+        devices.push_back("cd-drive none");
+    } else if (drive.tracks.empty()) {
+        devices.push_back("cd-drive empty");
+    } else if (!drive.tracks.front().audio) {
+        devices.push_back("cd-drive data");
+    } else {
+        std::string disc = "cd-disc";
+        for (const winsim::CdTrack& track : drive.tracks) disc += " " + seconds_text(track.milliseconds / 1000.0);
+        devices.push_back(disc);
+    }
+    if (drive.installed && drive.door_open) devices.push_back("cd-door open");
+    const winsim::MixerState mixer = machine.mixer();
+    switch (mixer.setup.kind) {
+    case winsim::MixerKind::none: devices.push_back("mixer none"); break;
+    case winsim::MixerKind::no_cd_line: devices.push_back("mixer no-cd-line"); break;
+    case winsim::MixerKind::no_cd_volume: devices.push_back("mixer no-volume"); break;
+    case winsim::MixerKind::cd_volume:
+        devices.push_back("mixer volume " + std::to_string(mixer.setup.minimum) + " " +
+                          std::to_string(mixer.setup.maximum) + " " +
+                          std::to_string(mixer.cd_volume.empty() ? mixer.setup.value : mixer.cd_volume.front()));
+        break;
+    }
+    std::vector<std::string> variables;
+    for (const SimulationVariable& variable : simulation_variable_table().variables())
+        if (std::find(variable.gauges.begin(), variable.gauges.end(), live->module_name) != variable.gauges.end())
+            variables.push_back("set " + variable.name + " " + format_number(live->panel->variables().get(variable.token)));
+    recorder_.begin(gauge, live->module_name, devices, variables);
+    log(gauge, "recording what is done to the " + gauge + " gauge, which was started afresh");
+}
+
+std::string PanelEngine::stop_recording() {
+    const std::string gauge = recorder_.gauge();
+    if (gauge.empty()) return {};
+    Live* live = find(gauge);
+    if (live && live->panel && live->panel->started()) recorder_.step(live->panel->updates(), live->panel->state());
+    log(gauge, "recording of the " + gauge + " gauge ended");
+    return recorder_.end();
 }
 
 void PanelEngine::restart(const std::string& gauge) {
@@ -473,7 +546,9 @@ void PanelEngine::restart(const std::string& gauge) {
     if (!live) return;
     // A scenario driving the gauge ends where it stands: the gauge it drove is gone.
     if (play_.running && play_.name == gauge) play_.interrupt = true;
+    record(gauge, "load " + live->module_name);
     reload(*live);
+    record(gauge, "start");
     guarded(*live, "install", [&] { live->panel->start(); });
     log(gauge, "the " + gauge + " gauge was started afresh (unloaded, loaded and installed, as for a new flight)");
     draw(*live);
@@ -569,10 +644,12 @@ void PanelEngine::mouse(const std::string& gauge, std::int32_t x, std::int32_t y
     if (!live) return;
     applied_ = std::max(applied_, input);
     if (!down) {
+        record(gauge, "release");
         live->panel->release();
         if (!draw(*live)) confirm_input(*live);
         return;
     }
+    record(gauge, "press " + std::to_string(x) + " " + std::to_string(y) + (right ? " right" : ""));
     guarded(*live, "click", [&] {
         const ClickResult result = live->panel->press(x, y, right);
         if (result.handled)
@@ -603,6 +680,8 @@ void PanelEngine::reinstall(const std::string& gauge, const std::string& why) {
         log(gauge, "the " + gauge + " was not re-installed " + why + ": it has stopped after a module fault");
         return;
     }
+    record(gauge, "stop");
+    record(gauge, "start");
     // A kill the module faulted in leaves nothing to install again.
     if (guarded(*live, "kill", [&] { live->panel->stop(); }) && guarded(*live, "install", [&] { live->panel->start(); }))
         log(gauge, "the " + gauge + " was re-installed (stopped and started, as a reload of the panel) " + why);

@@ -29,6 +29,7 @@
 
 #include "host/abi.h"
 #include "host/serve/event_stream.h"
+#include "host/serve/recorder.h"
 #include "host/script/script_runner.h"
 #include "host/serve/sound_capture.h"
 
@@ -106,6 +107,15 @@ public:
     void scenario(const std::string& action, const std::string& name, std::optional<double> speed, bool fresh = true);
     // Starts the gauge afresh, as a new flight: kill, unload, load, install.
     void restart(const std::string& gauge);
+    // Records what the person does to `gauge` from now on, starting it
+    // afresh; a recording of another gauge ends. Ends a recording and gives
+    // its script; the script so far.
+    void start_recording(const std::string& gauge);
+    std::string stop_recording();
+    std::string recording_text() const { return recorder_.text(); }
+    const std::string recording_gauge() const { return recorder_.gauge(); }
+    // A modal window's answer from the page, for the recording (any thread).
+    void record_answer(const std::string& line) { recorder_.answer(line); }
     // The value of a simulation variable as the panel of the gauge that
     // `module_name` loads holds it; nothing when no gauge loads it.
     std::optional<double> variable(const std::string& module_name, std::int32_t token);
@@ -158,6 +168,10 @@ private:
     void confirm_input(Live& live);
     void listen_to_sounds();
     void update(Live& live);
+    // A line of what the person did to `gauge` (empty: to the machine), for
+    // the recording: after the updates and what the gauge showed since the
+    // last one.
+    void record(const std::string& gauge, const std::string& line);
 
     std::vector<GaugeSource> sources_;
     unsigned rate_;
@@ -169,6 +183,7 @@ private:
     std::vector<std::pair<std::string, script::ScriptOutcome>> outcomes_;  // panel thread
     mutable std::mutex outcomes_mutex_;
     SoundCapture sounds_;
+    Recorder recorder_;
     std::chrono::steady_clock::time_point next_tick_;
 
     std::mutex mutex_;

@@ -351,6 +351,20 @@ function setUpMap() {
 function setUpControls() {
   const scenario = (action) => api("POST", "/api/scenario", {action, name: $("scenario").value, speed: numberOf("scenario-speed"),
                                                              fresh: !$("scenario-current").checked});
+  $("record-start").addEventListener("click", async () => {
+    if (!(await api("POST", "/api/record", {action: "start", gauge: $("record-gauge").value}))) return;
+    $("record-start").disabled = true;
+    $("record-stop").disabled = false;
+  });
+  $("record-stop").addEventListener("click", async () => {
+    const reply = await api("POST", "/api/record", {action: "stop"});
+    $("record-start").disabled = false;
+    $("record-stop").disabled = true;
+    if (!reply) return;
+    $("recording").textContent = reply.script;
+    $("recording-section").hidden = false;
+    $("record-download").hidden = false;
+  });
   for (const button of document.querySelectorAll("button.restart"))
     button.addEventListener("click", () => api("POST", "/api/gauge", {gauge: button.dataset.gauge, action: "restart"}));
   $("scenario-play").addEventListener("click", () => scenario("play"));
