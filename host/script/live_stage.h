@@ -32,6 +32,9 @@ public:
     virtual void pace() = 0;
     // After each update or click the script made on `panel`.
     virtual void shown(Panel& panel) = 0;
+    // After a line of narration (echo): a stage played for a person holds
+    // the script long enough to read it. Throws ScriptInterrupted.
+    virtual void narrated() {}
 };
 
 }  // namespace host::script

@@ -271,13 +271,14 @@ void add_panel_commands(CommandTable& table) {
     table.add({.section = Section::panel,
                .name = "echo",
                .usage = "TEXT...",
-               .help = "print the text",
+               .help = "print the text (the live bench holds a scenario 1.5 s at speed 1 to read it)",
                .least = 0,
                .most = Command::any,
                .run =
                    [](Invocation& at) {
                        for (std::size_t k = 0; k < at.args.size(); ++k) at.script.out() << (k ? " " : "") << at.arg(k);
                        at.script.out() << "\n";
+                       if (at.script.live()) at.script.options().stage->narrated();
                    }});
 }
 

@@ -1,6 +1,7 @@
 #include "host/serve/modal_bridge.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "host/call_watchdog.h"
 #include "host/modal_windows.h"
@@ -44,12 +45,25 @@ std::optional<winsim::ModalAnswer> ModalBridge::respond(const winsim::ModalShown
         std::string buttons;
         for (int id : winsim::message_box_button_ids(shown.style))
             buttons += std::string(buttons.empty() ? "" : ",") + json_text(button_name(id));
-        data = "{\"gauge\":\"radio\",\"kind\":\"message\",\"caption\":" + json_text(shown.caption) +
-               ",\"text\":" + json_text(shown.text) + ",\"buttons\":[" + buttons + "]}";
+        // The window's texts are the gauge's, in its ANSI code page.
+        data = "{\"gauge\":\"radio\",\"kind\":\"message\",\"caption\":" + json_ansi_text(shown.caption) +
+               ",\"text\":" + json_ansi_text(shown.text) + ",\"buttons\":[" + buttons + "]}";
         hooks_.log("message box \"" + shown.caption + "\": " + shown.text);
     } else {
-        data = "{\"gauge\":\"radio\",\"kind\":\"open-file\",\"title\":" + json_text(shown.title) +
-               ",\"filter\":" + json_text(shown.filter) + "}";
+        // The folder the gauge opens the dialog at, as the page's chooser
+        // names folders (the host's path), when the machine can map it; one
+        // that is not there yet opens at the nearest folder above it that is.
+        std::string folder = "null";
+        if (!shown.initial_folder.empty())
+            if (std::optional<std::string> host = winsim::Machine::instance().host_path(shown.initial_folder)) {
+                std::error_code error;
+                std::filesystem::path existing = std::filesystem::path(*host).lexically_normal();
+                while (existing.has_relative_path() && !std::filesystem::is_directory(existing, error))
+                    existing = existing.parent_path();
+                if (std::filesystem::is_directory(existing, error)) folder = json_text(existing.string());
+            }
+        data = "{\"gauge\":\"radio\",\"kind\":\"open-file\",\"title\":" + json_ansi_text(shown.title) +
+               ",\"filter\":" + json_ansi_text(shown.filter) + ",\"folder\":" + folder + "}";
         hooks_.log("open-file dialog \"" + shown.title + "\"");
     }
     std::unique_lock lock(mutex_);

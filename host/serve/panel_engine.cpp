@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -117,6 +118,7 @@ struct PanelEngine::Live {
     std::uint64_t seq = 0;
     std::optional<std::uint64_t> last_hash;
     std::size_t key_events_logged = 0;
+    std::vector<std::string> notes_logged;  // each note once for the gauge, whatever reloads it
 };
 
 struct PanelEngine::Task {
@@ -146,6 +148,9 @@ public:
     void shown(Panel&) override {
         if (live_) engine_.draw(*live_);
         engine_.listen_to_sounds();
+    }
+    void narrated() override {
+        if (paced_) engine_.hold_for_narration();
     }
 
 private:
@@ -380,6 +385,22 @@ void PanelEngine::pace() {
     }
 }
 
+void PanelEngine::hold_for_narration() {
+    // 1.5 s at speed 1, less at higher speeds; the scenario's gauge waits
+    // meanwhile, and what the ticks granted it is not run later in a rush.
+    const auto ticks = static_cast<unsigned>(std::lround(1.5 * rate_ / play_.speed));
+    for (unsigned tick = 0; tick < ticks; ++tick) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) throw script::ScriptInterrupted{};
+        }
+        if (play_.interrupt) throw script::ScriptInterrupted{};
+        if (play_.step) break;
+        serve_one_tick();
+    }
+    play_.credit = 0;
+}
+
 void PanelEngine::play_scenario(const std::string& name) {
     const Scenario* scenario = find_scenario(name);
     Live* live = find(name);
@@ -573,7 +594,11 @@ bool PanelEngine::guarded(Live& live, const char* what, const std::function<void
 
 void PanelEngine::collect(Live& live) {
     for (const std::string& fault : live.panel->take_faults()) log(live.source.id, "fault: " + fault);
-    for (const std::string& note : live.panel->take_notes()) log(live.source.id, "note: " + note);
+    for (const std::string& note : live.panel->take_notes()) {
+        if (std::find(live.notes_logged.begin(), live.notes_logged.end(), note) != live.notes_logged.end()) continue;
+        live.notes_logged.push_back(note);
+        log(live.source.id, "note: " + note);
+    }
     const std::vector<KeyEvent>& keys = live.panel->key_events();
     for (; live.key_events_logged < keys.size(); ++live.key_events_logged) {
         const KeyEvent& key = keys[live.key_events_logged];

@@ -153,6 +153,8 @@ private:
     void play_scenario(const std::string& name);
     // The scenario's stage: waits for the update's time, serving meanwhile.
     void pace();
+    // After a narrated line of a scenario: holds it for the person to read.
+    void hold_for_narration();
     // Loads the gauge afresh, as `load` in a script does.
     Panel& reload(Live& live);
     const Scenario* find_scenario(const std::string& name) const;

@@ -142,6 +142,8 @@ function openFileChooser(modal) {
   chosenName = null;
   $("file-chosen").textContent = "none";
   $("file-ok").disabled = true;
+  // The chooser opens at the folder the gauge asked for, where it has one.
+  if (modal.folder) $("file-folder").value = modal.folder;
   $("file-chooser").showModal();
   browse();
 }
@@ -246,7 +248,14 @@ function setUpCanvas(info) {
     const point = gaugePoint(gauge, event);
     const button = event.button === 2 ? "right" : "left";
     held.gauge = info.id; held.x = point.x; held.y = point.y; held.button = button;
-    api("POST", "/api/mouse", {gauge: info.id, x: point.x, y: point.y, button, action: "down"});
+    point.pageX = event.clientX; point.pageY = event.clientY;
+    // What the press changed may change the tooltip: it is asked again.
+    api("POST", "/api/mouse", {gauge: info.id, x: point.x, y: point.y, button, action: "down"}).then(() => ask(point));
+  });
+  canvas.addEventListener("mouseup", (event) => {
+    const point = gaugePoint(gauge, event);
+    point.pageX = event.clientX; point.pageY = event.clientY;
+    setTimeout(() => ask(point), 50);  // after the release has been applied
   });
   let asking = false, again = null;
   const ask = async (point) => {
@@ -261,10 +270,20 @@ function setUpCanvas(info) {
         if (reply.tooltip !== null && reply.tooltip !== undefined) {
           tip.textContent = reply.tooltip;
           tip.style.left = (point.pageX + 12) + "px";
-          tip.style.top = (point.pageY + 16) + "px";
+          // While a button is held the tip stands above the pointer, clear of
+          // the knob or button it turns.
+          const above = held.gauge === info.id;
+          tip.style.top = (above ? point.pageY - 34 : point.pageY + 16) + "px";
           tip.hidden = false;
+          // The radio's presets take a file with a right click: said beside
+          // the gauge's own tooltip, where the person looks.
+          const hint = $("tooltip-hint");
+          hint.hidden = !(info.id === "radio" && /Preset #/.test(reply.tooltip));
+          hint.style.left = tip.style.left;
+          hint.style.top = (above ? point.pageY - 58 : point.pageY + 40) + "px";
         } else {
           tip.hidden = true;
+          $("tooltip-hint").hidden = true;
         }
       }
       point = again;
@@ -282,6 +301,7 @@ function setUpCanvas(info) {
   canvas.addEventListener("mouseleave", () => {
     gauge.hovering = false;
     $("tooltip").hidden = true;
+    $("tooltip-hint").hidden = true;
   });
 }
 
