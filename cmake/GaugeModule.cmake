@@ -1,4 +1,4 @@
-# add_gauge_module(NAME SOURCES src... RESOURCES file.rc)
+# add_gauge_module(NAME [TEST_GAUGE] SOURCES src... RESOURCES file.rc)
 #
 # Builds a gauge module from the same sources in both builds:
 # - Windows: NAME.gau, exporting exactly Linkage and ImportTable, with the
@@ -7,7 +7,9 @@
 # - Linux: NAME.so against the simulated Windows layer, exporting the same two
 #   symbols, with a resource directory NAME.res built from the same .rc script
 #   that stands in for the resource section.
-# Modules go to ${GAUGE_MODULE_DIR}.
+# Modules go to ${GAUGE_MODULE_DIR}; a TEST_GAUGE (a gauge only the tests
+# load) goes to ${TEST_GAUGE_DIR}, so that the modules folder holds only what
+# is shipped.
 #
 # In the Linux build a module's calls of the C runtime's file functions are
 # wrapped at link time and go to the simulated layer (__wrap_fopen, ...), which
@@ -18,15 +20,20 @@
 set(WINSIM_CRT_WRAP_OPTIONS -Wl,--wrap=fopen,--wrap=fopen64,--wrap=remove,--wrap=rename,--wrap=exit,--wrap=_exit,--wrap=_Exit)
 
 function(add_gauge_module name)
-  cmake_parse_arguments(PARSE_ARGV 1 GAUGE "" "RESOURCES" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 GAUGE "TEST_GAUGE" "RESOURCES" "SOURCES")
+  if(GAUGE_TEST_GAUGE)
+    set(output_dir ${TEST_GAUGE_DIR})
+  else()
+    set(output_dir ${GAUGE_MODULE_DIR})
+  endif()
   add_library(${name} SHARED ${GAUGE_SOURCES} $<TARGET_OBJECTS:frame_objects>)
   set_property(GLOBAL APPEND PROPERTY GAUGE_MODULES ${name})
   target_link_libraries(${name} PRIVATE frame)
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     OUTPUT_NAME ${name}
-    LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}
-    RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${output_dir}
+    RUNTIME_OUTPUT_DIRECTORY ${output_dir}
     ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(WIN32)
     set_target_properties(${name} PROPERTIES SUFFIX ".gau")
@@ -53,7 +60,7 @@ function(add_gauge_module name)
     set_target_properties(${name} PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/frame/exports.map)
     if(GAUGE_RESOURCES)
       get_filename_component(rc ${GAUGE_RESOURCES} ABSOLUTE)
-      add_resource_directory(${name} ${rc} ${GAUGE_MODULE_DIR}/${name}.res)
+      add_resource_directory(${name} ${rc} ${output_dir}/${name}.res)
     endif()
   endif()
 endfunction()

@@ -6,9 +6,12 @@
 # simulated machine). The same script files run in the Linux build and, in
 # the Windows build, against the shipped .gau files with the Windows
 # panel-host under Wine. A script that hangs fails after its timeout (default
-# PANEL_SCRIPT_TIMEOUT seconds), not after CTest's default of 1500.
+# PANEL_SCRIPT_TIMEOUT seconds), not after CTest's default of 1500. Scripts
+# find modules in the modules folder and in the test gauges' folder.
 set(PANEL_SCRIPT_TIMEOUT 60 CACHE STRING "Seconds a panel script test may take")
 set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+# Scripts load the shipped modules and the test gauges by name: both folders.
+set(PANEL_MODULE_PATHS --module-path ${GAUGE_MODULE_DIR} --module-path ${TEST_GAUGE_DIR})
 set(WINE_RUNNER ${PROJECT_SOURCE_DIR}/tests/wine/run-under-wine.sh)
 
 function(add_panel_script_test name script)
@@ -19,7 +22,7 @@ function(add_panel_script_test name script)
   get_filename_component(script ${script} ABSOLUTE)
   if(WIN32)
     add_test(NAME ${name}
-             COMMAND ${WINE_RUNNER} ${WINE_PREFIX} $<TARGET_FILE:panel-host> --module-path ${GAUGE_MODULE_DIR}
+             COMMAND ${WINE_RUNNER} ${WINE_PREFIX} $<TARGET_FILE:panel-host> ${PANEL_MODULE_PATHS}
                      ${script})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
     # Real message boxes and open-file dialogs of Wine processes running at
@@ -32,7 +35,7 @@ function(add_panel_script_test name script)
     endif()
   else()
     add_test(NAME ${name}
-             COMMAND $<TARGET_FILE:panel-host> --module-path ${GAUGE_MODULE_DIR} ${script})
+             COMMAND $<TARGET_FILE:panel-host> ${PANEL_MODULE_PATHS} ${script})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${PANEL_TIMEOUT} SKIP_RETURN_CODE 77)
 endfunction()
@@ -65,7 +68,7 @@ function(add_panel_run_test name)
   endif()
   add_test(NAME ${name}
            COMMAND sh -c "\"$@\"; echo \"panel-host exit status $?\"" panel-run
-                   ${host} --module-path ${GAUGE_MODULE_DIR} ${RUN_ARGS})
+                   ${host} ${PANEL_MODULE_PATHS} ${RUN_ARGS})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${RUN_TIMEOUT})
   if(WIN32)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)

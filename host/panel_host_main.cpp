@@ -14,6 +14,7 @@
 #include "host/call_watchdog.h"
 #include "host/fault_trap.h"
 #include "host/host_error.h"
+#include "host/panel_window_run.h"
 #include "host/render/picture_series.h"
 #include "host/script/junit_report.h"
 #include "host/script/script_runner.h"
@@ -27,6 +28,8 @@ namespace {
 void usage(std::ostream& out) {
     out << "usage: panel-host [--module-path DIR]... [--rate N] [--pictures DIR] [--junit FILE]\n"
            "                  [--call-limit SECONDS] [-e COMMANDS]... [SCRIPT|-]...\n"
+           "       panel-host --panel FILE [--module-path DIR]... [--rate N] [--updates N]\n"
+           "                  [--click [WindowNN:]X,Y[,right]]... [--window-picture FILE]\n"
            "       panel-host serve [--port N] [--module-path DIR]... [--rate N]   (Linux build: the\n"
            "                  live bench in the browser; panel-host serve --help)\n"
            "Runs panel scripts against gauge modules. Each script (or -e text, whose\n"
@@ -44,6 +47,16 @@ void usage(std::ostream& out) {
            "                         longer is a hang, reported with the call and the script\n"
            "                         line, and panel-host stops at once with status 2\n"
            "                         (default 10; 0 sets no limit)\n"
+           "      --panel FILE       load every gauge a panel configuration file (an aircraft's\n"
+           "                         panel.cfg: [WindowNN] sections, gaugeNN=module!gauge, x, y[, w[, h]])\n"
+           "                         names, from the module path, print where each lies, run\n"
+           "                         them together; no script runs then\n"
+           "      --updates N        with --panel: updates of every gauge after the load (default 1)\n"
+           "      --click [WindowNN:]X,Y[,right]  with --panel: a click at a window point (of the\n"
+           "                         first window unless named), passed to the gauge there;\n"
+           "                         one update of the window follows (repeatable)\n"
+           "      --window-picture FILE  with --panel: each window as one PNG picture at the end\n"
+           "                         (FILE-WindowNN.png for several windows; Linux build only)\n"
            "      --commands-markdown print the script commands as a Markdown table\n"
            "      --variables-markdown print the simulation variables each gauge reads as a\n"
            "                         Markdown table\n"
@@ -107,6 +120,7 @@ int main(int argc, char** argv) {
     std::vector<Job> jobs;
     std::string pictures_folder;
     std::string junit_file;
+    host::PanelRunOptions panel_run;
     for (int n = 1; n < argc; ++n) {
         const std::string argument = argv[n];
         auto value = [&]() -> std::string {
@@ -148,6 +162,26 @@ int main(int argc, char** argv) {
                 return 2;
             }
             host::CallWatchdog::instance().set_limit(seconds);
+        } else if (argument == "--panel") {
+            panel_run.file = value();
+        } else if (argument == "--updates") {
+            const std::string count = value();
+            char* end = nullptr;
+            const long parsed = std::strtol(count.c_str(), &end, 10);
+            if (end == count.c_str() || *end != '\0' || parsed < 0 || parsed > 100000) {
+                std::cerr << "panel-host: --updates takes a whole number from 0 to 100000\n";
+                return 2;
+            }
+            panel_run.updates = static_cast<unsigned>(parsed);
+        } else if (argument == "--click") {
+            try {
+                panel_run.clicks.push_back(host::parse_window_click(value()));
+            } catch (const host::HostError& error) {
+                std::cerr << "panel-host: " << error.what() << "\n";
+                return 2;
+            }
+        } else if (argument == "--window-picture") {
+            panel_run.picture = value();
         } else if (argument == "-p" || argument == "--pictures") {
             pictures_folder = value();
         } else if (argument == "-e" || argument == "--execute") {
@@ -180,6 +214,15 @@ int main(int argc, char** argv) {
             text << file.rdbuf();
             jobs.push_back({argument, text.str()});
         }
+    }
+    if (!panel_run.file.empty()) {
+        if (!jobs.empty()) {
+            std::cerr << "panel-host: --panel runs a panel configuration, not scripts\n";
+            return 2;
+        }
+        panel_run.module_path = options.module_path;
+        panel_run.updates_per_second = options.updates_per_second;
+        return host::run_panel_file(panel_run, std::cout, std::cerr);
     }
     if (jobs.empty()) {
         usage(std::cerr);

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "host/gauge_size.h"
 #include "host/gauge_state.h"
 #include "host/render/bitmap_surfaces.h"
 #include "host/render/font_faces.h"
@@ -62,10 +63,7 @@ struct RenderOptions {
     Filter filter = Filter::nearest;
 };
 
-struct GaugeSize {
-    int width = 1;
-    int height = 1;
-};
+using host::GaugeSize;
 
 class GaugeRenderer {
 public:

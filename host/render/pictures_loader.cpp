@@ -8,6 +8,7 @@
 #include "host/render/picture_command.h"
 #include "host/render/picture_series.h"
 #include "host/render/pictures_plugin.h"
+#include "host/render/window_picture.h"
 
 namespace host::render {
 namespace {
@@ -30,6 +31,10 @@ const PicturesPlugin& plugin() {
 
 std::string take_picture(const Panel& panel, const std::vector<std::string>& arguments) {
     return plugin().take_picture(panel, arguments);
+}
+
+std::string write_window_picture(const PanelWindow& window, const std::string& path) {
+    return plugin().window_picture(window, path);
 }
 
 struct PictureSeries::State {

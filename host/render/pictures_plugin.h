@@ -14,12 +14,13 @@
 
 namespace host {
 class Panel;
+class PanelWindow;
 }
 
 namespace host::render {
 
 struct PicturesPlugin {
-    static constexpr unsigned current_version = 1;
+    static constexpr unsigned current_version = 2;
     unsigned version = current_version;
     std::string (*take_picture)(const Panel& panel, const std::vector<std::string>& arguments);
     // A picture series: made, used and deleted through these only.
@@ -29,6 +30,8 @@ struct PicturesPlugin {
     void (*release)(void* series, const Panel& panel);
     std::vector<std::string> (*finish)(void* series);
     std::size_t (*pictures)(const void* series);
+    // A panel window as one picture (window_renderer.h).
+    std::string (*window_picture)(const PanelWindow& window, const std::string& path);
 };
 
 }  // namespace host::render

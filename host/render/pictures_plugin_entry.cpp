@@ -2,6 +2,7 @@
 #include "host/render/picture_command.h"
 #include "host/render/picture_series.h"
 #include "host/render/pictures_plugin.h"
+#include "host/render/window_renderer.h"
 
 namespace host::render {
 namespace {
@@ -17,6 +18,7 @@ const PicturesPlugin plugin{
     .release = [](void* series, const Panel& panel) { series_of(series).release(panel); },
     .finish = [](void* series) { return series_of(series).finish(); },
     .pictures = [](const void* series) { return static_cast<const PictureSeries*>(series)->pictures(); },
+    .window_picture = write_window_picture,
 };
 
 }  // namespace

@@ -4,11 +4,16 @@
 #include "host/host_error.h"
 #include "host/render/picture_command.h"
 #include "host/render/picture_series.h"
+#include "host/render/window_picture.h"
 
 namespace host::render {
 
 std::string take_picture(const Panel&, const std::vector<std::string>&) {
     throw HostError("picture: not available in this build");
+}
+
+std::string write_window_picture(const PanelWindow&, const std::string&) {
+    throw HostError("--window-picture: not available in this build");
 }
 
 struct PictureSeries::State {};

@@ -10,7 +10,8 @@
 namespace host {
 namespace {
 
-std::string module_path(const char* name) { return std::string(GAUGE_MODULE_DIR) + "/" + name + ".so"; }
+// The probes are test gauges.
+std::string module_path(const char* name) { return std::string(TEST_GAUGE_DIR) + "/" + name + ".so"; }
 
 TEST(GaugeModel, ListsEndAtTheirFirstEndMarker) {
     GaugeModule module(module_path("probe610"));

@@ -21,7 +21,8 @@
 namespace host {
 namespace {
 
-std::string module_path(const std::string& name) { return std::string(GAUGE_MODULE_DIR) + "/" + name + ".so"; }
+// The record_fault gauges are test gauges.
+std::string module_path(const std::string& name) { return std::string(TEST_GAUGE_DIR) + "/" + name + ".so"; }
 
 const int read_only_number = 7;
 

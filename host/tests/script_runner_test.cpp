@@ -19,7 +19,7 @@ struct ScriptRun {
 ScriptRun run_script(const std::string& text, const std::string& name = "/work/cases/test.phs") {
     ScriptRun run;
     ScriptOptions options;
-    options.module_path = {GAUGE_MODULE_DIR};
+    options.module_path = {GAUGE_MODULE_DIR, TEST_GAUGE_DIR};
     ScriptRunner runner(run.out, run.errors, options);
     run.outcome = runner.run(text, name);
     return run;

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string probe_path = std::string(GAUGE_MODULE_DIR) + "/probe700.so";
+const std::string probe_path = std::string(TEST_GAUGE_DIR) + "/probe700.so";
 
 TEST(SimulatedKernel, LoadsCountsAndFreesModules) {
     HMODULE module = LoadLibraryA(probe_path.c_str());
@@ -49,7 +49,7 @@ TEST(SimulatedKernel, LoadsCountsAndFreesModules) {
     EXPECT_FALSE(FreeLibrary(module)) << "freed once per load, then gone";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 
-    EXPECT_EQ(LoadLibraryA((std::string(GAUGE_MODULE_DIR) + "/no_such_module.so").c_str()), nullptr);
+    EXPECT_EQ(LoadLibraryA((std::string(TEST_GAUGE_DIR) + "/no_such_module.so").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
     char message[256];
     ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,

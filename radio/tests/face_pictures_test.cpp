@@ -97,7 +97,7 @@ protected:
             const std::string picture = (fs::path(RADIO_PICTURE_DIR) / ("radio-" + name + ".png")).string();
             std::ostringstream out, errors;
             host::script::ScriptOptions options;
-            options.module_path = {GAUGE_MODULE_DIR};
+            options.module_path = {TEST_GAUGE_DIR};
             options.keep_gauge = true;
             host::script::ScriptRunner runner(out, errors, options);
             // The module named on a drive the machine lacks: no settings

@@ -1,20 +1,23 @@
-# cmake -DFOLDER=... -DMODULES=... -DNAMES=radio,radio_probe [-DSETTINGS=file] -P isolate_module.cmake
+# cmake -DFOLDER=... -DMODULES=folder,... -DNAMES=radio,radio_probe [-DSETTINGS=file] -P isolate_module.cmake
 #
 # Lays a fresh folder out with copies of the named gauge modules (a .gau, or
-# a .so with its resource folder), so that a script's radio keeps its
+# a .so with its resource folder), each found in one of the MODULES folders, so that a script's radio keeps its
 # settings file beside its own copy, starts without one (or with a copy of
 # SETTINGS), and shares it with no other test.
 file(REMOVE_RECURSE "${FOLDER}")
 file(MAKE_DIRECTORY "${FOLDER}")
 string(REPLACE "," ";" NAMES "${NAMES}")
+string(REPLACE "," ";" MODULES "${MODULES}")
 foreach(name IN LISTS NAMES)
   foreach(part IN ITEMS "${name}.gau" "${name}.so" "${name}.res")
-    if(EXISTS "${MODULES}/${part}")
-      file(COPY "${MODULES}/${part}" DESTINATION "${FOLDER}")
-      if(SETTINGS AND NOT part MATCHES "[.]res$")
-        string(REGEX REPLACE "[.]gau$" "" settings_name "${part}")
-        configure_file("${SETTINGS}" "${FOLDER}/${settings_name}.dat" COPYONLY)
+    foreach(modules IN LISTS MODULES)
+      if(EXISTS "${modules}/${part}")
+        file(COPY "${modules}/${part}" DESTINATION "${FOLDER}")
+        if(SETTINGS AND NOT part MATCHES "[.]res$")
+          string(REGEX REPLACE "[.]gau$" "" settings_name "${part}")
+          configure_file("${SETTINGS}" "${FOLDER}/${settings_name}.dat" COPYONLY)
+        endif()
       endif()
-    endif()
+    endforeach()
   endforeach()
 endforeach()
