@@ -13,6 +13,7 @@
 #include "host/script/script_words.h"
 #include "host/serve/client_sockets.h"
 #include "host/serve/embedded_files.h"
+#include "host/serve/gauge_inspector.h"
 #include "host/serve/json.h"
 #include "host/simulation_variable_table.h"
 #include "platform/sim/machine/machine.h"
@@ -413,6 +414,33 @@ void BenchServer::routes() {
             last_recording_ = script;
         }
         reply(response, "{\"script\":" + json_ansi_text(script) + "}");
+    });
+
+    // The inspector: the gauge's elements and mouse rectangles, or with
+    // record=element|rectangle and number=N the words of that record.
+    server.Get("/api/inspect", [=, this](const httplib::Request& request, httplib::Response& response) {
+        const std::string id = request.get_param_value("gauge");
+        if (!engine_.gauge(id))
+            return refuse(request, response, 404, "there is no gauge \"" + id + "\" (wind, wayfix or radio)");
+        const std::string kind = request.get_param_value("record");
+        std::optional<double> number;
+        if (!kind.empty()) {
+            number = query_number(request.get_param_value("number"));
+            if (!number || *number < 1 || *number > 100000 || *number != std::floor(*number))
+                return refuse(request, response, 400, "number must be a whole number from 1");
+        }
+        if (busy_with_modal(request, response)) return;
+        std::optional<std::string> json;
+        std::string error;
+        if (!run_on_panel(request, response, [&] {
+                const Panel* panel = engine_.panel_of(id);
+                if (!panel) error = "the " + id + " gauge is not running";
+                else if (kind.empty()) json = inspect_gauge(*panel);
+                else json = inspect_record(*panel, kind, static_cast<unsigned>(*number), error);
+            }))
+            return;
+        if (!json) return refuse(request, response, kind.empty() ? 409 : 404, error);
+        reply(response, *json);
     });
 
     // The script being recorded, or the last one recorded, as a file.

@@ -575,6 +575,11 @@ void PanelEngine::restart(const std::string& gauge) {
     draw(*live);
 }
 
+const Panel* PanelEngine::panel_of(const std::string& gauge) {
+    Live* live = find(gauge);
+    return live && live->panel && !live->stopped ? live->panel.get() : nullptr;
+}
+
 std::optional<double> PanelEngine::variable(const std::string& module_name, std::int32_t token) {
     for (auto& live : live_)
         if (live->module_name == module_name && live->panel) return live->panel->variables().get(token);

@@ -114,6 +114,8 @@ public:
     std::string stop_recording();
     std::string recording_text() const { return recorder_.text(); }
     const std::string recording_gauge() const { return recorder_.gauge(); }
+    // The gauge's panel as it stands, for a task to look at; null for none.
+    const Panel* panel_of(const std::string& gauge);
     // A modal window's answer from the page, for the recording (any thread).
     void record_answer(const std::string& line) { recorder_.answer(line); }
     // The value of a simulation variable as the panel of the gauge that

@@ -312,6 +312,94 @@ window.addEventListener("mouseup", () => {
   api("POST", "/api/mouse", {gauge, x, y, button, action: "up"});
 });
 
+// -- the inspector: each gauge's elements and mouse rectangles outlined over
+// its picture; a click on an outline reads that record's words.
+
+const inspector = {on: false, timer: null, shapes: {}};
+
+function overlayOf(gauge) {
+  const canvas = $("gauge-" + gauge);
+  let overlay = canvas.parentNode.querySelector("canvas.overlay");
+  if (!overlay) {
+    overlay = document.createElement("canvas");
+    overlay.className = "overlay";
+    overlay.dataset.gauge = gauge;
+    overlay.width = canvas.width; overlay.height = canvas.height;
+    overlay.style.width = canvas.style.width; overlay.style.height = canvas.style.height;
+    canvas.parentNode.insertBefore(overlay, canvas.nextSibling);
+    overlay.addEventListener("click", (event) => inspectAt(gauge, overlay, event));
+  }
+  return overlay;
+}
+
+function drawOutlines(gauge, shapes) {
+  const overlay = overlayOf(gauge), context = overlay.getContext("2d");
+  context.clearRect(0, 0, overlay.width, overlay.height);
+  context.font = "10px monospace";
+  context.lineWidth = 1;
+  for (const element of shapes.elements) {
+    context.strokeStyle = element.hidden ? "rgba(150,150,150,0.7)" : "rgba(0,220,255,0.9)";
+    context.setLineDash([3, 2]);
+    if (element.width > 0 && element.height > 0) context.strokeRect(element.x + 0.5, element.y + 0.5, element.width - 1, element.height - 1);
+    else { context.beginPath(); context.arc(element.x, element.y, 4, 0, 2 * Math.PI); context.stroke(); }
+    context.fillStyle = context.strokeStyle;
+    context.fillText("E" + element.number, element.x + 2, element.y + 10);
+  }
+  context.setLineDash([]);
+  for (const rectangle of shapes.rectangles) {
+    context.strokeStyle = "rgba(255,210,0,0.9)";
+    context.strokeRect(rectangle.x + 0.5, rectangle.y + 0.5, rectangle.width - 1, rectangle.height - 1);
+    context.fillStyle = context.strokeStyle;
+    context.fillText("R" + rectangle.number, rectangle.x + 2, rectangle.y + rectangle.height - 2);
+  }
+}
+
+async function refreshOutlines() {
+  for (const gauge of Object.keys(gauges)) {
+    const shapes = await fetch("/api/inspect?gauge=" + gauge).then((r) => (r.ok ? r.json() : null)).catch(() => null);
+    if (!shapes || !inspector.on) continue;
+    inspector.shapes[gauge] = shapes;
+    drawOutlines(gauge, shapes);
+  }
+}
+
+// The smallest outline under the point; of the same size, a mouse rectangle
+// before an element, and the child (which takes the click) before its parent.
+async function inspectAt(gauge, overlay, event) {
+  const box = overlay.getBoundingClientRect();
+  const x = Math.floor(event.clientX - box.left), y = Math.floor(event.clientY - box.top);
+  const shapes = inspector.shapes[gauge];
+  if (!shapes) return;
+  const inside = (s) => s.width > 0 && s.height > 0 && x >= s.x && y >= s.y && x < s.x + s.width && y < s.y + s.height;
+  const near = (s) => (s.width === 0 || s.height === 0) && Math.abs(x - s.x) <= 4 && Math.abs(y - s.y) <= 4;
+  const found = [
+    ...shapes.rectangles.filter(inside).map((s) => ({record: "rectangle", shape: s})),
+    ...shapes.elements.filter((s) => inside(s) || near(s)).map((s) => ({record: "element", shape: s})),
+  ].sort((a, b) => a.shape.width * a.shape.height - b.shape.width * b.shape.height ||
+                   (a.shape.type === "child" ? 0 : 1) - (b.shape.type === "child" ? 0 : 1));
+  if (!found.length) return;
+  const {record, shape} = found[0];
+  const reply = await api("GET", "/api/inspect?gauge=" + gauge + "&record=" + record + "&number=" + shape.number);
+  if (!reply) return;
+  const about = record === "element"
+    ? `${shape.kind}, bitmap ${shape.bitmap}, ${shape.hidden ? "hidden" : "shown"}, value ${shape.value === null ? "none" : JSON.stringify(shape.value)}`
+    : `${shape.type}, cursor ${shape.cursor}, help id ${shape.help_id}, tooltip ${shape.tooltip === null ? "none" : JSON.stringify(shape.tooltip)}`;
+  $("inspector-words").textContent = `${gauge} ${reply.record} (${about}) at ${reply.address}\n` +
+    reply.words.map((w) => `  word ${String(w.word).padStart(2)}: ${w.hex}`).join("\n");
+  $("inspector-words").hidden = false;
+}
+
+function setInspecting(on) {
+  inspector.on = on;
+  clearInterval(inspector.timer);
+  for (const gauge of Object.keys(gauges)) {
+    const overlay = overlayOf(gauge);
+    overlay.classList.toggle("inspecting", on);
+    if (!on) overlay.getContext("2d").clearRect(0, 0, overlay.width, overlay.height);
+  }
+  if (on) { refreshOutlines(); inspector.timer = setInterval(refreshOutlines, 500); }
+}
+
 // -- controls
 
 function numberOf(id) { return Number($(id).value); }
@@ -371,6 +459,7 @@ function setUpMap() {
 function setUpControls() {
   const scenario = (action) => api("POST", "/api/scenario", {action, name: $("scenario").value, speed: numberOf("scenario-speed"),
                                                              fresh: !$("scenario-current").checked});
+  $("inspect").addEventListener("change", () => setInspecting($("inspect").checked));
   $("record-start").addEventListener("click", async () => {
     if (!(await api("POST", "/api/record", {action: "start", gauge: $("record-gauge").value}))) return;
     $("record-start").disabled = true;
