@@ -62,3 +62,5 @@ bool wave_parse(const std::uint8_t* start, std::uint32_t length, const std::uint
     }
     return false;
 }
+
+std::uint32_t wave_format_length(const std::uint8_t* format) { return little_endian_word(format - 4); }

@@ -19,3 +19,8 @@
 // read.
 bool wave_parse(const std::uint8_t* start, std::uint32_t length, const std::uint8_t** format,
                 const std::uint8_t** data, std::uint32_t* size);
+
+// The length of the "fmt " chunk whose data wave_parse gave as `format`: the
+// chunk's size field, in the 4 bytes right before its data, which lie inside
+// the bytes that wave_parse walked.
+std::uint32_t wave_format_length(const std::uint8_t* format);

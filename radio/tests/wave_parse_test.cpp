@@ -254,6 +254,22 @@ TEST(WaveParse, EveryTruncationOfTheChunksFails) {
     }
 }
 
+// The length of the format chunk found, whatever its place: what a reader
+// of the format may take from the chunk.
+TEST(WaveParse, GivesTheFormatChunksLength) {
+    for (const std::uint32_t length : {14u, 15u, 16u, 18u, 40u}) {
+        SCOPED_TRACE(length);
+        for (const Bytes& sound : {wave({{"fmt ", format_record(length)}, {"data", samples(4)}}),
+                                   wave({{"data", samples(4)}, {"fmt ", format_record(length)}})}) {
+            const GuardedBytes guarded(sound);
+            const std::uint8_t* format = nullptr;
+            ASSERT_TRUE(wave_parse(guarded.start(), static_cast<std::uint32_t>(sound.size()), &format, nullptr,
+                                   nullptr));
+            EXPECT_EQ(wave_format_length(format), length);
+        }
+    }
+}
+
 Bytes file_bytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -281,6 +297,7 @@ TEST(WaveParse, ReadsTheClickSoundToItsEnd) {
     EXPECT_EQ(word_at(format + 4), 22050u);                // samples a second
     EXPECT_EQ(format[14] | format[15] << 8, 8);            // bits a sample
     EXPECT_EQ(word_at(format - 4), 16u);                   // the format chunk's size
+    EXPECT_EQ(wave_format_length(format), 16u);
     EXPECT_EQ(size, 127u);
     EXPECT_EQ(data + size + 1, guarded.start() + 184);     // then only the pad byte
     // Without the pad byte the walk ends with the bytes, after the whole
