@@ -19,6 +19,7 @@ constinit char mode_reply[command_text_size] = {};
 constinit char current_track_reply[command_text_size] = {};
 constinit char track_count_reply[command_text_size] = {};
 constinit char track_type_reply[command_text_size] = {};
+constinit char open_reply[command_text_size] = {};
 constinit char play_command[command_text_size] = {};
 
 // A command string whose answer is not wanted.
@@ -66,7 +67,14 @@ MCIERROR cd_open_device() {
 MCIERROR cd_play_track(std::uint32_t track) {
     send_string("stop cdaudio");
     send_string("close cdaudio");
-    send_string("open cdaudio");
+    // The device opened again is the one the command messages go to from
+    // now on, and the one the kill closes: its identifier is the open's
+    // reply. It differs from the install's when that open failed, or when
+    // the system numbers devices afresh; a failed open leaves it as it was.
+    if (send_query("open cdaudio", open_reply) == 0) {
+        const auto opened = static_cast<MCIDEVICEID>(std::strtoul(open_reply, nullptr, 10));
+        if (opened != 0) cd_device_id = opened;
+    }
     send_string("set cdaudio time format tmsf");
 
     // In the TMSF format a number from 1 to 255 is the start of that track.

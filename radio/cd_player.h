@@ -2,8 +2,9 @@
 // driven through both MCI interfaces. Command messages open the device once
 // at install, stop, open and close the door and close the device at kill;
 // command strings start play, closing and reopening the device by name each
-// time so that a changed disc is read afresh, and ask for its status. Every
-// operation returns the MCI result (0 success) and shows nothing.
+// time so that a changed disc is read afresh (the command messages then go
+// to the device reopened), and ask for its status. Every operation returns
+// the MCI result (0 success) and shows nothing.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,8 @@
 #include "frame/gauge_records.h"
 #include "platform/windows_api.h"
 
-// The device the command messages go to, taken once by cd_open_device.
+// The device the command messages go to: taken by cd_open_device, and again
+// each time cd_play_track opens the device by name.
 extern MCIDEVICEID cd_device_id;
 // 1 while the drive's last answer to its mode was "playing"; written only
 // by cd_track_callback.

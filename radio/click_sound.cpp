@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "radio/wave_parse.h"
+
 constinit IDirectSound8* sound_device = nullptr;
 constinit HINSTANCE module_instance = nullptr;
 constinit bool com_initialized = false;
@@ -16,14 +18,25 @@ constexpr DWORD click_buffer_flags =
     DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_GETCURRENTPOSITION2;
 static_assert(click_buffer_flags == 0x000100E2);
 static_assert(sizeof(DSBUFFERDESC) == 36, "the buffer description of DirectSound 7 and later");
+static_assert(sizeof(WAVEFORMATEX) == 18, "the format record, to its cbSize");
 
 // Makes and fills a buffer for the sound found; null when either fails.
 IDirectSoundBuffer* sound_buffer_make(DSBUFFERDESC& description, const std::uint8_t* format,
                                       const std::uint8_t* data, std::uint32_t size) {
     description.dwBufferBytes = size;
-    // The format record is read in place in the resource or the file;
-    // DirectSound only reads it.
-    description.lpwfxFormat = const_cast<WAVEFORMATEX*>(reinterpret_cast<const WAVEFORMATEX*>(format));
+    // A format chunk that holds a whole WAVEFORMATEX record is read in place
+    // in the resource or the file; DirectSound only reads it. A shorter one
+    // (a WAVEFORMAT or PCMWAVEFORMAT record of 14 or 16 bytes) is copied into
+    // a whole record whose other fields are zero, since DirectSound reads a
+    // whole record and the chunk may be the last bytes of the sound.
+    WAVEFORMATEX whole_format = {};
+    const std::uint32_t format_length = wave_format_length(format);
+    if (format_length < sizeof whole_format) {
+        std::memcpy(&whole_format, format, format_length);
+        description.lpwfxFormat = &whole_format;
+    } else {
+        description.lpwfxFormat = const_cast<WAVEFORMATEX*>(reinterpret_cast<const WAVEFORMATEX*>(format));
+    }
     IDirectSoundBuffer* buffer = nullptr;
     if (FAILED(sound_device->CreateSoundBuffer(&description, &buffer, nullptr))) return nullptr;
     if (!sound_buffer_fill(buffer, data, size)) {

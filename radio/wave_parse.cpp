@@ -1,5 +1,6 @@
 #include "radio/wave_parse.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -26,9 +27,12 @@ bool wave_parse(const std::uint8_t* start, std::uint32_t length, const std::uint
     if (start == nullptr || length < 12) return false;
     if (!is_tag(start, "RIFF") || !is_tag(start + 8, "WAVE")) return false;
 
-    // Offsets are 64-bit so that no size, however large, wraps around.
-    const std::uint64_t end = 8 + static_cast<std::uint64_t>(little_endian_word(start + 4));
-    if (end > length) return false;
+    // Offsets are 64-bit so that no size, however large, wraps around. A
+    // RIFF size past the bytes (a file cut short, or one whose writer never
+    // set it) does not refuse the sound: the walk ends at the bytes' end
+    // instead, and a chunk that runs past it still fails.
+    const std::uint64_t riff_end = 8 + static_cast<std::uint64_t>(little_endian_word(start + 4));
+    const std::uint64_t end = std::min<std::uint64_t>(riff_end, length);
 
     // An output is found once it holds an address, or for the size a value
     // other than 0; one not asked for is never sought.
@@ -58,3 +62,5 @@ bool wave_parse(const std::uint8_t* start, std::uint32_t length, const std::uint
     }
     return false;
 }
+
+std::uint32_t wave_format_length(const std::uint8_t* format) { return little_endian_word(format - 4); }

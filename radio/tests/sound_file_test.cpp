@@ -72,10 +72,11 @@ struct Expected {
     Bytes samples;
 };
 
-class SoundFile : public ::testing::Test {
+// A fresh machine whose drive D: is a temporary folder, the current
+// directory.
+class SoundDrive : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!have_sox()) GTEST_SKIP() << "sox is not installed (Debian's sox package): the WAV files are made with it";
         std::string pattern = (fs::temp_directory_path() / "radio-sound-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root_ = fs::canonical(pattern);
@@ -95,6 +96,16 @@ protected:
 
     static winsim::Machine& machine() { return winsim::Machine::instance(); }
 
+    fs::path root_;
+};
+
+class SoundFile : public SoundDrive {
+protected:
+    void SetUp() override {
+        if (!have_sox()) GTEST_SKIP() << "sox is not installed (Debian's sox package): the WAV files are made with it";
+        SoundDrive::SetUp();
+    }
+
     // Makes NAME.wav on drive D: with a short tone and what sox says it is.
     Expected make(const SoxFormat& format) {
         const fs::path wav = root_ / (std::string(format.name) + ".wav");
@@ -109,8 +120,6 @@ protected:
         EXPECT_FALSE(expected.samples.empty());
         return expected;
     }
-
-    fs::path root_;
 };
 
 std::uint16_t half_word(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8); }
@@ -190,6 +199,80 @@ TEST_F(SoundFile, RelativePathsAndFilesThatAreNoSound) {
         EXPECT_EQ(sound_buffer_load(name), nullptr);
     }
     EXPECT_EQ(machine().sound_buffers().size(), made);
+}
+
+void put_word(Bytes& bytes, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void put_tag(Bytes& bytes, const char* tag) { bytes.insert(bytes.end(), tag, tag + 4); }
+
+// An 8-bit mono PCM sound at 22050 samples a second, written by hand: the
+// RIFF size and the data chunk's size field as given, then the samples that
+// are there.
+Bytes hand_made_wave(std::uint32_t riff_size, std::uint32_t data_size_field, const Bytes& samples) {
+    Bytes bytes;
+    put_tag(bytes, "RIFF");
+    put_word(bytes, riff_size);
+    put_tag(bytes, "WAVE");
+    put_tag(bytes, "fmt ");
+    put_word(bytes, 16);
+    bytes.insert(bytes.end(), {1, 0, 1, 0});
+    put_word(bytes, 22050);
+    put_word(bytes, 22050);
+    bytes.insert(bytes.end(), {1, 0, 8, 0});
+    put_tag(bytes, "data");
+    put_word(bytes, data_size_field);
+    bytes.insert(bytes.end(), samples.begin(), samples.end());
+    return bytes;
+}
+
+// The RIFF size may run past the file's bytes (a file cut short after its
+// samples, or one whose writer never set the size): the sound plays when its
+// chunks lie whole inside the file, and is refused when one runs past it.
+TEST_F(SoundDrive, ARiffSizePastTheFileWithWholeChunksPlays) {
+    ASSERT_EQ(sound_device_create(nullptr), 1);
+    const Bytes samples = {0x80, 0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0};
+    const std::uint32_t riff_size = 4 + 24 + 8 + 7;
+    struct Case {
+        const char* name;
+        std::uint32_t riff_size, data_size_field;
+        bool plays;
+    } cases[] = {
+        {"the RIFF size of the file", riff_size, 7, true},
+        {"a RIFF size past the file", riff_size + 1000, 7, true},
+        {"the largest RIFF size", 0xFFFFFFFF, 7, true},
+        {"a RIFF size past the file and a data chunk past it", 0xFFFFFFFF, 8, false},
+        {"the RIFF size of the file and a data chunk past it", riff_size, 8, false},
+        {"a data chunk whose size wraps an offset around", 0xFFFFFFFF, 0xFFFFFFF0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = root_ / "hand_made.wav";
+        const Bytes bytes = hand_made_wave(c.riff_size, c.data_size_field, samples);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        const std::size_t made = machine().sound_buffers().size();
+        IDirectSoundBuffer* buffer = sound_buffer_load("D:\\hand_made.wav");
+        if (!c.plays) {
+            EXPECT_EQ(buffer, nullptr);
+            EXPECT_EQ(machine().sound_buffers().size(), made);
+        } else {
+            ASSERT_NE(buffer, nullptr);
+            const auto buffers = machine().sound_buffers();
+            ASSERT_EQ(buffers.size(), made + 1);
+            const winsim::SoundBufferRecord& record = buffers.back();
+            EXPECT_EQ(record.channels, 1);
+            EXPECT_EQ(record.samples_per_second, 22050u);
+            EXPECT_EQ(record.bits_per_sample, 8);
+            EXPECT_EQ(record.data, samples);
+            sound_buffer_play(buffer, 0);
+            EXPECT_EQ(machine().sound_buffers().back().plays, 1u);
+            sound_buffer_release(buffer);
+        }
+        // The view is unmapped either way: the file can be deleted.
+        EXPECT_TRUE(DeleteFileA("D:\\hand_made.wav"));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // libFuzzer target of the chunk walk: any bytes, every combination of the
 // outputs asked for. The walk must neither read outside the bytes (the
-// address sanitizer watches) nor give outputs that point outside them.
+// address sanitizer watches) nor give outputs that point outside them, nor
+// a format chunk whose length runs past them.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -22,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
         // What the walk gives lies inside the bytes: a format of at least 14
         // bytes, samples of data_size bytes when both were asked for.
         if (format != nullptr && (format < start || format + 14 > start + length)) std::abort();
+        // The format chunk's length, as a reader of the format takes it,
+        // lies inside the bytes, and so does the whole chunk.
+        if (format != nullptr &&
+            (format - 8 < start || wave_format_length(format) > static_cast<std::size_t>(start + length - format)))
+            std::abort();
         if (data != nullptr && (data < start || data > start + length)) std::abort();
         if (data != nullptr && (asked & 4) && data + data_size > start + length) std::abort();
         if (found && (asked & 1) && format == nullptr) std::abort();

@@ -185,11 +185,28 @@ const std::vector<WalkCase>& walk_cases() {
              return after;
          }()),
          false, 28, 20, 0},
+        // A RIFF size past the bytes: the walk ends with the bytes, and takes
+        // the chunks that lie whole inside them.
+        {"a RIFF size past the end of the bytes", wave({{"fmt ", format_record()}, {"data", samples(4)}}, 1000), true,
+         20, 44, 4},
+        {"the largest RIFF size", wave({{"fmt ", format_record()}, {"data", samples(4)}}, 0xFFFFFFFF), true, 20, 44,
+         4},
+        {"a RIFF size past the bytes, the data before the format",
+         wave({{"LIST", samples(3)}, {"data", samples(6)}, {"fmt ", format_record()}}, 0xFFFFFFFF), true, 46, 32, 6},
+        {"a RIFF size past the bytes, an odd final data chunk without its pad byte",
+         wave({{"fmt ", format_record()}, {"data", samples(3), std::nullopt, false}}, 1000), true, 20, 44, 3},
+        {"a RIFF size past the bytes, a data chunk past them",
+         wave({{"fmt ", format_record()}, {"data", samples(4), 5u}}, 1000), false, 20, -1, 0},
+        {"a RIFF size past the bytes, a format chunk past them",
+         wave({{"data", samples(4)}, {"fmt ", format_record(), 17u}}, 1000), false, -1, 20, 4},
+        {"a RIFF size past the bytes, a skipped chunk past them before the data",
+         wave({{"fmt ", format_record()}, {"LIST", samples(4), 0xFFFFFFF0u}, {"data", samples(4)}}, 1000), false, 20,
+         -1, 0},
+        {"a RIFF size past the bytes, a chunk header cut by their end",
+         wave({{"fmt ", format_record()}}, 1000, Bytes{'d', 'a', 't', 'a', 4, 0}), false, 20, -1, 0},
+        {"a RIFF size past the bytes, which end after the format", wave({{"fmt ", format_record()}}, 1000), false, 20,
+         -1, 0},
         // Sizes that lie.
-        {"a RIFF size past the end of the bytes", wave({{"fmt ", format_record()}, {"data", samples(4)}}, 1000), false,
-         -1, -1, 0},
-        {"the largest RIFF size", wave({{"fmt ", format_record()}, {"data", samples(4)}}, 0xFFFFFFFF), false, -1, -1,
-         0},
         {"a data size past the RIFF end",
          wave({{"fmt ", format_record()}, {"data", samples(4), 5u}}), false, 20, -1, 0},
         {"a data size that wraps an offset around",
@@ -217,14 +234,39 @@ TEST(WaveParse, WalksTheChunks) {
     }
 }
 
-// Every cut of a sound short of its end fails, and reads nothing past the
-// cut (the guard page follows it).
-TEST(WaveParse, EveryTruncationFails) {
+// Every cut of a sound that takes bytes of its chunks fails, and reads
+// nothing past the cut (the guard page follows it); the RIFF size then runs
+// past the bytes, so the cut of the final pad byte alone leaves the chunks
+// whole and finds them as the whole sound does.
+TEST(WaveParse, EveryTruncationOfTheChunksFails) {
     const Bytes sound = wave({{"LIST", samples(5)}, {"fmt ", format_record()}, {"data", samples(33)}});
-    ASSERT_TRUE(walk(sound).found);
+    const Walk whole = walk(sound);
+    ASSERT_TRUE(whole.found);
     for (std::uint32_t length = 0; length < sound.size(); ++length) {
         SCOPED_TRACE(length);
-        EXPECT_FALSE(walk(sound, true, true, true, length).found);
+        const Walk cut = walk(sound, true, true, true, length);
+        EXPECT_EQ(cut.found, length == sound.size() - 1);
+        if (cut.found) {
+            EXPECT_EQ(cut.format, whole.format);
+            EXPECT_EQ(cut.data, whole.data);
+            EXPECT_EQ(cut.size, whole.size);
+        }
+    }
+}
+
+// The length of the format chunk found, whatever its place: what a reader
+// of the format may take from the chunk.
+TEST(WaveParse, GivesTheFormatChunksLength) {
+    for (const std::uint32_t length : {14u, 15u, 16u, 18u, 40u}) {
+        SCOPED_TRACE(length);
+        for (const Bytes& sound : {wave({{"fmt ", format_record(length)}, {"data", samples(4)}}),
+                                   wave({{"data", samples(4)}, {"fmt ", format_record(length)}})}) {
+            const GuardedBytes guarded(sound);
+            const std::uint8_t* format = nullptr;
+            ASSERT_TRUE(wave_parse(guarded.start(), static_cast<std::uint32_t>(sound.size()), &format, nullptr,
+                                   nullptr));
+            EXPECT_EQ(wave_format_length(format), length);
+        }
     }
 }
 
@@ -255,9 +297,13 @@ TEST(WaveParse, ReadsTheClickSoundToItsEnd) {
     EXPECT_EQ(word_at(format + 4), 22050u);                // samples a second
     EXPECT_EQ(format[14] | format[15] << 8, 8);            // bits a sample
     EXPECT_EQ(word_at(format - 4), 16u);                   // the format chunk's size
+    EXPECT_EQ(wave_format_length(format), 16u);
     EXPECT_EQ(size, 127u);
     EXPECT_EQ(data + size + 1, guarded.start() + 184);     // then only the pad byte
-    EXPECT_FALSE(walk(click, true, true, true, 183).found);  // without it the RIFF size runs past the end
+    // Without the pad byte the walk ends with the bytes, after the whole
+    // data chunk; without the last sample too the data chunk runs past them.
+    EXPECT_TRUE(walk(click, true, true, true, 183).found);
+    EXPECT_FALSE(walk(click, true, true, true, 182).found);
 }
 
 }  // namespace
