@@ -139,6 +139,13 @@ test('a WAV assigned to an FM preset through the file chooser plays', async (t) 
   await waitUntil(async () => ((await page.locator('#tooltip').textContent()) ?? '').includes(fixture.name),
                   { message: async () => `#tooltip names ${fixture.name}; it reads ` +
                                          JSON.stringify(await page.locator('#tooltip').textContent()) });
+  // Volume held down while the file plays: its <audio> gets quieter at once,
+  // while the button is still held.
+  const loud = await audio.first().evaluate((element) => element.volume);
+  await gaugeMouse(page, 'radio', ...volumeDown, { hold: true });
+  await waitUntil(async () => (await audio.first().evaluate((element) => element.volume)) < loud - 0.05,
+                  { message: async () => `the file's volume is ${await audio.first().evaluate((element) => element.volume)}, was ${loud}` });
+  await gaugeRelease(page, 'radio');
 });
 
 // With no mixer the radio, installed again as when the panel is reloaded,
