@@ -5,6 +5,7 @@
 // active window is the simulator's panel window, as on the simulated machine.
 #include "platform/sim/include/kernel32.h"
 #include "platform/sim/include/user32.h"
+#include "platform/sim/kernel32/module_registry.h"
 #include "platform/sim/machine/call.h"
 #include "platform/sim/machine/host_io.h"
 #include "platform/sim/machine/machine.h"
@@ -91,10 +92,19 @@ BOOL WINAPI UpdateWindow(HWND window) {
     return system(window) ? call.returns(TRUE) : call.fails(FALSE, system_error());
 }
 
+// A window procedure often ends in `return DefWindowProcA(...)`, which the
+// compiler makes a jump: the call then returns to the system's dispatcher,
+// and the journal names the module whose window it is.
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    const void* caller = __builtin_return_address(0);
+    if (winsim::ModuleRegistry::instance().module_name_at(caller).empty()) {
+        static const auto window_word = user32<LONG(WINAPI*)(HWND, int)>("GetWindowLongA");
+        constexpr int instance_word = -6;  // GWL_HINSTANCE: the module that made the window
+        caller = reinterpret_cast<const void*>(static_cast<ULONG_PTR>(window_word(window, instance_word)));
+    }
     Call call("DefWindowProcA",
               {arg::handle(window), arg::hex(message), arg::hex(wparam), arg::hex(static_cast<ULONG_PTR>(lparam))},
-              winsim::Errors::none);
+              winsim::Errors::none, caller);
     static const auto system = user32<decltype(&DefWindowProcA)>("DefWindowProcA");
     return call.returns(system(window, message, wparam, lparam));
 }
