@@ -140,7 +140,10 @@ void mixer(Invocation& at) {
 std::string values_text(const std::vector<std::uint32_t>& values) {
     if (values.empty()) return "none";
     std::string text;
-    for (std::uint32_t value : values) text += (text.empty() ? "" : " ") + std::to_string(value);
+    for (std::uint32_t value : values) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(value);
+    }
     return text;
 }
 

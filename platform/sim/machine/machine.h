@@ -1,6 +1,7 @@
 // The simulated machine's control plane: what the host and the tests use to
-// drive and watch the simulated Windows layer of the Linux build. Modules
-// never include this header; they see only the Windows API.
+// drive and watch the simulated Windows layer (the Linux build's Windows, and
+// the simulated machine the Windows host carries). Modules never include
+// this header; they see only the Windows API.
 //
 // One machine per process, shared by every simulated device:
 // - the journal: every call a module makes into the simulated layer, in
