@@ -64,9 +64,15 @@ int errno_of(DWORD error) {
     }
 }
 
+// The system's error of the call that just failed, in errno.
 int failed() {
     errno = errno_of(GetLastError());
     return -1;
+}
+
+bool status_failed() {
+    failed();
+    return false;
 }
 
 void fill(const BY_HANDLE_FILE_INFORMATION& information, Status* out) {
@@ -90,7 +96,7 @@ bool status(const std::string& path, Status* out) {
     // Opened for no access, which every file and folder allows.
     HANDLE file = CreateFileW(wide(path).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                               nullptr);
-    if (file == INVALID_HANDLE_VALUE) return failed() == 0;
+    if (file == INVALID_HANDLE_VALUE) return status_failed();
     BY_HANDLE_FILE_INFORMATION information;
     const bool known = GetFileInformationByHandle(file, &information) != 0;
     const int error = known ? 0 : errno_of(GetLastError());
@@ -110,7 +116,7 @@ bool descriptor_status(int descriptor, Status* out) {
         errno = EBADF;
         return false;
     }
-    if (!GetFileInformationByHandle(file, &information)) return failed() == 0;
+    if (!GetFileInformationByHandle(file, &information)) return status_failed();
     fill(information, out);
     return true;
 }
