@@ -2,10 +2,11 @@
 #
 # Runs a panel script with panel-host against the modules of this build; the
 # test fails when a check in the script fails or an error stops it, and is
-# skipped when the script needs what the build lacks (the Windows build has no
-# simulated machine). The same script files run in the Linux build and, in
-# the Windows build, against the shipped .gau files with the Windows
-# panel-host under Wine. A script that hangs fails after its timeout (default
+# skipped when the script needs what the build lacks (pictures, in the Windows
+# build). The same script files run in the Linux build and, in the Windows
+# build, against the shipped .gau files with the Windows panel-host under
+# Wine: on the simulated machine it carries when the script uses its
+# commands, against the real API otherwise. A script that hangs fails after its timeout (default
 # PANEL_SCRIPT_TIMEOUT seconds), not after CTest's default of 1500. Scripts
 # find modules in the modules folder and in the test gauges' folder.
 set(PANEL_SCRIPT_TIMEOUT 60 CACHE STRING "Seconds a panel script test may take")

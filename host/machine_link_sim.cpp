@@ -16,4 +16,8 @@ void attach_module(void*) {}
 
 bool messages_may_be_waiting() { return winsim::Machine::instance().messages_waiting(); }
 
+void use_simulated_machine(bool) {}
+
+bool simulated_machine() { return true; }
+
 }  // namespace host::machine

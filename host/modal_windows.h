@@ -1,8 +1,11 @@
 // Modal windows a module opens (message boxes, the open-file dialog) while it
 // holds the panel thread: scripts queue the answers beforehand, and the host
-// records what each window showed. One interface, two builds: the Linux
-// build answers from the simulated machine's queue, the Windows build finds
-// the real window from a watcher thread and answers it.
+// records what each window showed. One interface, two ways: on the
+// simulated machine (every script of the Linux build, a script of the
+// Windows build that uses the simulated machine) the simulated windows
+// answer from the machine's queue; against the real system (the Windows
+// build's other scripts) the host finds the real window from a watcher
+// thread and answers it.
 #pragma once
 
 #include <cstddef>
@@ -50,8 +53,11 @@ public:
     virtual void attach(void* module_handle) = 0;
 };
 
-// The implementation of this build.
+// The implementation of this build: in the Windows build one that serves the
+// machine the script runs on (host/machine_link.h).
 std::unique_ptr<ModalWindows> make_modal_windows();
+// The simulated machine's windows.
+std::unique_ptr<ModalWindows> make_simulated_modal_windows();
 
 const char* modal_kind_name(ModalKind kind);  // "message box", "open-file dialog"
 

@@ -1,6 +1,6 @@
-// Modal windows in the Linux build: the simulated machine answers them from
-// its queue and records what they showed; this passes the script's answers
-// in and the records out.
+// Modal windows on the simulated machine: it answers them from its queue and
+// records what they showed; this passes the script's answers in and the
+// records out.
 #include "host/modal_windows.h"
 #include "platform/sim/machine/machine.h"
 
@@ -51,6 +51,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ModalWindows> make_modal_windows() { return std::make_unique<SimulatedModalWindows>(); }
+std::unique_ptr<ModalWindows> make_simulated_modal_windows() { return std::make_unique<SimulatedModalWindows>(); }
+
+#if !defined(_WIN32)
+std::unique_ptr<ModalWindows> make_modal_windows() { return make_simulated_modal_windows(); }
+#endif
 
 }  // namespace host

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "host/import_patch_win32.h"
+#include "host/machine_link.h"
 #include "platform/message_box_buttons.h"
 #include "platform/windows_api.h"
 
@@ -675,8 +676,33 @@ BOOL WINAPI recorded_open_file(LPOPENFILENAMEA request) {
     return windows->open_file(request, real);
 }
 
+// The windows of the machine the script runs on: the real ones, or the
+// simulated machine's for a script on it. Both start anew with a script.
+class MachineModalWindows final : public ModalWindows {
+public:
+    void queue(const ModalAnswer& answer) override { chosen().queue(answer); }
+    std::size_t queued() const override { return chosen().queued(); }
+    std::vector<ModalRecord> shown() const override { return chosen().shown(); }
+    std::vector<std::string> take_errors() override { return chosen().take_errors(); }
+    void reset() override {
+        real_.reset();
+        simulated_->reset();
+    }
+    // On the simulated machine the module's MessageBoxA and GetOpenFileNameA
+    // are the simulated ones already (host/machine_link.h).
+    void attach(void* module_handle) override { chosen().attach(module_handle); }
+
+private:
+    ModalWindows& chosen() const {
+        return machine::simulated_machine() ? *simulated_ : static_cast<ModalWindows&>(real_);
+    }
+
+    mutable Win32ModalWindows real_;
+    std::unique_ptr<ModalWindows> simulated_ = make_simulated_modal_windows();
+};
+
 }  // namespace
 
-std::unique_ptr<ModalWindows> make_modal_windows() { return std::make_unique<Win32ModalWindows>(); }
+std::unique_ptr<ModalWindows> make_modal_windows() { return std::make_unique<MachineModalWindows>(); }
 
 }  // namespace host

@@ -11,7 +11,7 @@ const char* section_title(Section section) {
         case Section::panel: return "Gauge";
         case Section::checks: return "Checks (a failed check is reported and the script goes on; it then exits 1)";
         case Section::modal: return "Message boxes and the open-file dialog (answered in the order queued)";
-        case Section::machine: return "The simulated machine (Linux build; the Windows build skips scripts using them)";
+        case Section::machine: return "The simulated machine (a script using them runs on it in both builds)";
         case Section::pictures: return "Pictures (Linux build)";
     }
     return "";

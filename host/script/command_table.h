@@ -45,8 +45,11 @@ struct Command {
     std::string usage;  // the arguments: "X Y [EVENT] [times N]"
     std::string help;   // one or more lines
     std::size_t least = 0, most = 0;  // how many argument words it takes
-    // Served only by the simulated machine of the Linux build: in the Windows
-    // build a script that uses it is skipped, not run.
+    // Served by the simulated machine: in the Windows build a script that uses
+    // it runs on the simulated machine, not against the real system.
+    bool simulated_machine = false;
+    // Served only by the Linux build: in the Windows build a script that uses
+    // it is skipped, not run.
     bool linux_only = false;
     // Why the command is passed over when a script plays on a live stage
     // (the bench), which keeps what it names for itself; empty: it runs there

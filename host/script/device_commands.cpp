@@ -1,8 +1,6 @@
-// Commands of the simulated machine's devices (Linux build): the CD drive
-// behind the MCI "cdaudio" device, the audio mixer, the DirectSound objects
-// the modules made and the COM apartment of the panel thread. The Windows
-// build lists the same commands, so that its help is the same, and skips a
-// script that uses one.
+// Commands of the simulated machine's devices: the CD drive behind the MCI
+// "cdaudio" device, the audio mixer, the DirectSound objects the modules
+// made and the COM apartment of the panel thread.
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -12,16 +10,12 @@
 #include "host/script/simulated_commands.h"
 #include "host/script/script_runner.h"
 
-#if !defined(_WIN32)
 #include <cstdio>
 
 #include "platform/sim/machine/machine.h"
-#endif
 
 namespace host::script {
 namespace {
-
-#if !defined(_WIN32)
 
 
 // A data disc: one data track of ten minutes.
@@ -146,7 +140,10 @@ void mixer(Invocation& at) {
 std::string values_text(const std::vector<std::uint32_t>& values) {
     if (values.empty()) return "none";
     std::string text;
-    for (std::uint32_t value : values) text += (text.empty() ? "" : " ") + std::to_string(value);
+    for (std::uint32_t value : values) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(value);
+    }
     return text;
 }
 
@@ -272,8 +269,6 @@ void expect_com_initialized(Invocation& at) {
                         at.arg(0));
 }
 
-#endif
-
 }  // namespace
 
 void add_device_commands(CommandTable& table) {
@@ -284,27 +279,27 @@ void add_device_commands(CommandTable& table) {
                  "empty one with its door closed, or one holding a data disc (one 600-second data track)",
          .least = 1,
          .most = 1,
-         .run = SIMULATED(cd_drive)});
+         .run = cd_drive});
     add({.name = "cd-disc",
          .usage = "SECONDS...",
          .help = "the CD drive's door closes on an audio disc whose tracks last these seconds\n"
                  "(a drive is put in when there is none); the disc plays on the machine clock",
          .least = 1,
          .most = Command::any,
-         .run = SIMULATED(cd_disc)});
+         .run = cd_disc});
     add({.name = "cd-door",
          .usage = "open|closed",
          .help = "open or close the CD drive's door from outside; opening stops play, the disc\n"
                  "stays in the tray",
          .least = 1,
          .most = 1,
-         .run = SIMULATED(cd_door)});
+         .run = cd_door});
     add({.name = "cd-eject",
          .help = "the CD drive's door opens and the disc is taken out (an error with no drive)",
-         .run = SIMULATED(cd_eject)});
+         .run = cd_eject});
     add({.name = "cd",
          .help = "print the CD drive's state: mode, door, track, position, disc, MCI devices open",
-         .run = SIMULATED(cd_show)});
+         .run = cd_show});
     add({.name = "mixer",
          .usage = "none|no-cd-line|no-volume|volume [MIN MAX [VALUE]]",
          .help = "the machine's audio mixer: none (mixerOpen fails), one without a CD audio line\n"
@@ -312,17 +307,17 @@ void add_device_commands(CommandTable& table) {
                  "a volume control of these bounds (default 0 65535) and value (default MAX)",
          .least = 1,
          .most = 4,
-         .run = SIMULATED(mixer)});
+         .run = mixer});
     add({.name = "sound",
          .help = "print the DirectSound devices and buffers the modules made",
-         .run = SIMULATED(sound_show)});
+         .run = sound_show});
     add({.name = "com-apartment",
          .usage = "none|single|multi",
          .help = "the COM apartment the panel thread is in before the module initialises COM\n"
                  "(once, as by the host; default none); in multi, CoInitialize gives RPC_E_CHANGED_MODE",
          .least = 1,
          .most = 1,
-         .run = SIMULATED(com_apartment)});
+         .run = com_apartment});
     add({.section = Section::checks,
          .name = "expect cd",
          .usage = "mode|track|tracks|position|door|devices VALUE [~SECONDS]",
@@ -331,7 +326,7 @@ void add_device_commands(CommandTable& table) {
                  "devices open",
          .least = 2,
          .most = 3,
-         .run = SIMULATED(expect_cd)});
+         .run = expect_cd});
     add({.section = Section::checks,
          .name = "expect mixer-volume",
          .usage = "VALUE|none",
@@ -339,28 +334,28 @@ void add_device_commands(CommandTable& table) {
                  "there is none",
          .least = 1,
          .most = 1,
-         .run = SIMULATED(expect_mixer_volume)});
+         .run = expect_mixer_volume});
     add({.section = Section::checks,
          .name = "expect mixer-handles",
          .usage = "COUNT",
          .help = "check how many mixer handles are open",
          .least = 1,
          .most = 1,
-         .run = SIMULATED(expect_mixer_handles)});
+         .run = expect_mixer_handles});
     add({.section = Section::checks,
          .name = "expect sound-devices",
          .usage = "COUNT",
          .help = "check how many DirectSound device objects are not released",
          .least = 1,
          .most = 1,
-         .run = SIMULATED([](Invocation& at) { expect_sound_count(at, false); })});
+         .run = [](Invocation& at) { expect_sound_count(at, false); }});
     add({.section = Section::checks,
          .name = "expect sound-buffers",
          .usage = "COUNT",
          .help = "check how many DirectSound buffers are not released",
          .least = 1,
          .most = 1,
-         .run = SIMULATED([](Invocation& at) { expect_sound_count(at, true); })});
+         .run = [](Invocation& at) { expect_sound_count(at, true); }});
     add({.section = Section::checks,
          .name = "expect sound-buffer",
          .usage = "N FIELD VALUE",
@@ -369,14 +364,14 @@ void add_device_commands(CommandTable& table) {
                  "playing references, or data (its bytes in hexadecimal)",
          .least = 3,
          .most = 3,
-         .run = SIMULATED(expect_sound_buffer)});
+         .run = expect_sound_buffer});
     add({.section = Section::checks,
          .name = "expect com-initialized",
          .usage = "COUNT",
          .help = "check how many initialisations of COM the panel thread holds",
          .least = 1,
          .most = 1,
-         .run = SIMULATED(expect_com_initialized)});
+         .run = expect_com_initialized});
 }
 
 }  // namespace host::script

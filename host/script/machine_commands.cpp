@@ -1,7 +1,6 @@
-// Commands of the simulated machine (Linux build): its drives and files, the
-// journal of the calls modules made, the fault plan and the clock. The
-// Windows build lists the same commands, so that its help is the same, and
-// skips a script that uses one.
+// Commands of the simulated machine: its drives and files, the journal of
+// the calls modules made, the fault plan and the clock. Host paths are
+// UTF-8, as the machine speaks them.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -14,17 +13,15 @@
 #include "host/script/simulated_commands.h"
 #include "host/script/script_runner.h"
 
-#if !defined(_WIN32)
 #include <cstdlib>
+#include <random>
+#include <system_error>
 
 #include "platform/sim/machine/machine.h"
-#endif
 
 namespace host::script {
 
 namespace {
-
-#if !defined(_WIN32)
 
 // Error and result codes a script may name instead of their numbers.
 struct ResultCode {
@@ -111,14 +108,43 @@ std::filesystem::path script_relative(const Invocation& at, const std::string& p
     return std::filesystem::path(at.script.script_folder()) / given;
 }
 
-std::string host_file(const Invocation& at, const std::string& windows_path) {
+// A host path of the machine (UTF-8) as the file system takes it, and back.
+std::filesystem::path path_of(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
+
+std::string text_of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path host_file(const Invocation& at, const std::string& windows_path) {
     std::string reason;
     std::optional<std::string> path = machine().host_path(windows_path, &reason);
     if (!path) throw at.error("\"" + windows_path + "\" is not on the simulated drives: " + reason);
-    return *path;
+    return path_of(*path);
 }
 
-std::vector<std::string> file_lines(const std::string& host_path) {
+// A new folder of its own in the host's temporary folder.
+std::filesystem::path make_temporary_folder() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path temp = fs::temp_directory_path(error);
+    if (error) return {};
+#if defined(_WIN32)
+    std::random_device random;
+    for (int tries = 0; tries < 100; ++tries) {
+        const fs::path folder = temp / ("panel-host-drive-" + std::to_string(random()));
+        if (fs::create_directory(folder, error)) return folder;
+        if (error) return {};
+    }
+    return {};
+#else
+    std::string pattern = (temp / "panel-host-drive-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
+#endif
+}
+
+std::vector<std::string> file_lines(const std::filesystem::path& host_path) {
     std::ifstream file(host_path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -141,15 +167,14 @@ void drive(Invocation& at) {
     const char letter = parse_drive(at, at.arg(0));
     fs::path folder;
     if (at.arg(1) == "temporary") {
-        std::string pattern = (fs::temp_directory_path() / "panel-host-drive-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw at.error("drive: cannot make a temporary folder");
-        folder = pattern;
+        folder = make_temporary_folder();
+        if (folder.empty()) throw at.error("drive: cannot make a temporary folder");
         temporary_folders().push_back(folder);
     } else {
         folder = script_relative(at, at.arg(1));
     }
     std::string reason;
-    if (!machine().map_drive(letter, folder.string(), &reason))
+    if (!machine().map_drive(letter, text_of(folder), &reason))
         throw at.error("drive: cannot map " + std::string(1, letter) + ": onto " + folder.string() + ": " + reason);
 }
 
@@ -157,7 +182,7 @@ void module_file_name(Invocation& at) {
     Panel& panel = at.script.require_panel(at);
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(panel.module().path(), error).lexically_normal();
-    machine().set_module_file_name(path.string(), at.arg(0));
+    machine().set_module_file_name(text_of(path), at.arg(0));
 }
 
 void file_write(Invocation& at) {
@@ -179,7 +204,7 @@ void file_copy(Invocation& at) {
 }
 
 void file_show(Invocation& at) {
-    const std::string path = host_file(at, at.arg(0));
+    const std::filesystem::path path = host_file(at, at.arg(0));
     if (!std::filesystem::is_regular_file(path)) {
         at.script.out() << at.arg(0) << ": no such file\n";
         return;
@@ -189,7 +214,7 @@ void file_show(Invocation& at) {
 }
 
 void expect_file(Invocation& at) {
-    const std::string path = host_file(at, at.arg(0));
+    const std::filesystem::path path = host_file(at, at.arg(0));
     const bool exists = std::filesystem::is_regular_file(path);
     const std::string& form = at.arg(1);
     if (form == "absent" || form == "exists") {
@@ -285,8 +310,6 @@ void fail(Invocation& at) {
     machine().plan_fault(rule);
 }
 
-#endif
-
 }  // namespace
 
 void add_machine_commands(CommandTable& table) {
@@ -298,45 +321,45 @@ void add_machine_commands(CommandTable& table) {
                  "host's root unless mapped",
          .least = 2,
          .most = 2,
-         .run = SIMULATED(drive)});
+         .run = drive});
     add({.name = "module-file-name",
          .usage = "PATH",
          .help = "the Windows path GetModuleFileNameA gives the loaded module, e.g.\n"
                  "D:\\Sim\\Gauges\\Radio.gau (its host path on Z: otherwise)",
          .least = 1,
          .most = 1,
-         .run = SIMULATED(module_file_name)});
+         .run = module_file_name});
     add({.name = "file write",
          .usage = "PATH [LINE...]",
          .help = "write a file on the simulated drives, each LINE ended by CR LF (folders made)",
          .least = 1,
          .most = Command::any,
-         .run = SIMULATED(file_write)});
+         .run = file_write});
     add({.name = "file copy",
          .usage = "SOURCE PATH",
          .help = "copy a host file (beside the script when relative) onto the simulated drives",
          .least = 2,
          .most = 2,
-         .run = SIMULATED(file_copy)});
+         .run = file_copy});
     add({.name = "file show",
          .usage = "PATH",
          .help = "print a file of the simulated drives",
          .least = 1,
          .most = 1,
-         .run = SIMULATED(file_show)});
+         .run = file_show});
     add({.name = "journal clear",
          .help = "forget the calls journalled so far",
-         .run = SIMULATED([](Invocation&) { machine().clear_journal(); })});
+         .run = [](Invocation&) { machine().clear_journal(); }});
     add({.name = "journal",
          .usage = "[FUNCTION]",
          .help = "print the calls the modules made into the simulated machine, in order;\n"
                  "FUNCTION may hold * and ?",
          .least = 0,
          .most = 1,
-         .run = SIMULATED(journal)});
+         .run = journal});
     add({.name = "fail clear",
          .help = "drop every planned fault",
-         .run = SIMULATED([](Invocation&) { machine().clear_faults(); })});
+         .run = [](Invocation&) { machine().clear_faults(); }});
     add({.name = "fail",
          .usage = "FUNCTION [nth N|from N] [when PATTERN] [error CODE]",
          .help = "plan a fault: the Nth call of FUNCTION from now (default the first), or\n"
@@ -345,12 +368,12 @@ void add_machine_commands(CommandTable& table) {
                  "calls one of whose arguments matches PATTERN (* and ?) count",
          .least = 1,
          .most = 7,
-         .run = SIMULATED(fail)});
+         .run = fail});
     add({.name = "clock",
          .help = "print the simulated machine's clock, which every update moves one tick",
-         .run = SIMULATED([](Invocation& at) {
+         .run = [](Invocation& at) {
              at.script.out() << "clock: " << machine().clock_ns() / 1000000 << " ms\n";
-         })});
+         }});
     add({.section = Section::checks,
          .name = "expect file",
          .usage = "PATH absent|exists|lines LINE...",
@@ -358,7 +381,7 @@ void add_machine_commands(CommandTable& table) {
                  "LF ended)",
          .least = 2,
          .most = Command::any,
-         .run = SIMULATED(expect_file)});
+         .run = expect_file});
     add({.section = Section::checks,
          .name = "expect journal",
          .usage = "PATTERN...",
@@ -366,31 +389,27 @@ void add_machine_commands(CommandTable& table) {
                  "between; a pattern (* and ?) matches a call as `journal` prints it",
          .least = 1,
          .most = Command::any,
-         .run = SIMULATED(expect_journal)});
+         .run = expect_journal});
     add({.section = Section::checks,
          .name = "expect calls",
          .usage = "FUNCTION COUNT",
          .help = "the journal holds COUNT calls of FUNCTION (* and ?)",
          .least = 2,
          .most = 2,
-         .run = SIMULATED(expect_calls)});
-#if !defined(_WIN32)
+         .run = expect_calls});
     table.add_script_hooks([](ScriptRunner&) { machine().reset(); },
                            [](ScriptRunner&) {
                                machine().reset();
                                remove_temporary_folders();
                            });
-#endif
 }
 
 void remove_temporary_folders() {
-#if !defined(_WIN32)
     for (const auto& folder : temporary_folders()) {
         std::error_code error;
         std::filesystem::remove_all(folder, error);
     }
     temporary_folders().clear();
-#endif
 }
 
 }  // namespace host::script

@@ -1,8 +1,6 @@
-// Commands of the simulated machine's DirectShow filter graphs (Linux
-// build): how long the media kinds without a duration in their header play,
-// events a graph's filters send, what the graphs the modules made hold and
-// do. The Windows build lists the same commands, so that its help is the
-// same, and skips a script that uses one.
+// Commands of the simulated machine's DirectShow filter graphs: how long the
+// media kinds without a duration in their header play, events a graph's
+// filters send, what the graphs the modules made hold and do.
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -12,18 +10,14 @@
 #include "host/script/simulated_commands.h"
 #include "host/script/script_runner.h"
 
-#if !defined(_WIN32)
 #include <cstdio>
 #include <optional>
 
 #include "platform/sim/machine/machine.h"
 #include "platform/sim/quartz/media_files.h"
-#endif
 
 namespace host::script {
 namespace {
-
-#if !defined(_WIN32)
 
 
 // Nanoseconds of a graph as seconds, to the tenth of a millisecond.
@@ -177,8 +171,6 @@ void expect_media(Invocation& at) {
                    "notify-data, found \"" + field + "\"");
 }
 
-#endif
-
 }  // namespace
 
 void add_media_commands(CommandTable& table) {
@@ -189,7 +181,7 @@ void add_media_commands(CommandTable& table) {
                  "(default 10 s); a WAV plays for its data bytes over its bytes a second",
          .least = 2,
          .most = 2,
-         .run = SIMULATED(media_duration)});
+         .run = media_duration});
     add({.name = "media-event",
          .usage = "CODE [PARAM1 [PARAM2]]",
          .help = "the filter graph made last queues an event (EC_COMPLETE 1, EC_USERABORT 2,\n"
@@ -197,18 +189,18 @@ void add_media_commands(CommandTable& table) {
                  "message to the window SetNotifyWindow named",
          .least = 1,
          .most = 3,
-         .run = SIMULATED(media_event)});
+         .run = media_event});
     add({.name = "media",
          .help = "print the filter graphs the modules made: state, position, duration, volume,\n"
                  "calls, events, notification window, references by interface, files rendered",
-         .run = SIMULATED(media_show)});
+         .run = media_show});
     add({.section = Section::checks,
          .name = "expect media-graphs",
          .usage = "COUNT",
          .help = "check how many filter graphs are not released",
          .least = 1,
          .most = 1,
-         .run = SIMULATED(expect_media_graphs)});
+         .run = expect_media_graphs});
     add({.section = Section::checks,
          .name = "expect media",
          .usage = "FIELD VALUE [~SECONDS]",
@@ -219,7 +211,7 @@ void add_media_commands(CommandTable& table) {
                  "notify-data",
          .least = 2,
          .most = 3,
-         .run = SIMULATED(expect_media)});
+         .run = expect_media});
 }
 
 }  // namespace host::script

@@ -8,6 +8,7 @@
 
 #include "host/call_watchdog.h"
 #include "host/host_error.h"
+#include "host/machine_link.h"
 
 namespace host::script {
 namespace {
@@ -141,23 +142,30 @@ std::vector<ScriptRunner::Step> ScriptRunner::parse(const std::string& text) {
     return steps;
 }
 
+// Before any line runs: a script that uses a command only the Linux build
+// serves is skipped in the Windows build, and one that uses a command of the
+// simulated machine runs on it as a whole (in the Linux build every script
+// does); any other runs against the real system. On a live stage the
+// machine is the stage's.
 void ScriptRunner::prescan(const std::vector<Step>& steps) {
-#if defined(_WIN32)
+    bool simulated = false;
     auto look = [&](const Line& line) {
         std::size_t name_words = 0;
         const Command* command = commands_.find(line.words, &name_words);
-        if (command != nullptr && command->linux_only)
+        if (command == nullptr) return;
+#if defined(_WIN32)
+        if (command->linux_only)
             throw SkipScript{"line " + std::to_string(line.number) + ": `" + command->name +
-                             "` needs the simulated machine of the Linux build"};
+                             "` needs the Linux build"};
+#endif
+        simulated = simulated || command->simulated_machine;
     };
     for (const Step& step : steps) {
         if (!step.table) look(step.line);
         else
             for (const Line& line : step.table->block) look(line);
     }
-#else
-    (void)steps;
-#endif
+    if (!live()) machine::use_simulated_machine(simulated);
 }
 
 Line ScriptRunner::substitute(const Line& line, const std::vector<std::string>& names,
@@ -320,8 +328,8 @@ void ScriptRunner::run_line(const Line& line) {
     if (count < command->least || count > command->most)
         throw LineError(line.number, "usage: " + command->name + (command->usage.empty() ? "" : " " + command->usage),
                         line.row);
-    if (!command->run) throw SkipScript{"line " + std::to_string(line.number) + ": `" + command->name +
-                                        "` needs the simulated machine of the Linux build"};
+    if (!command->run)
+        throw SkipScript{"line " + std::to_string(line.number) + ": `" + command->name + "` needs the Linux build"};
     if (live() && !command->not_live.empty()) {
         out_ << "line " << line.number << ": " << command->name << " is passed over here: " << command->not_live << "\n";
         return;

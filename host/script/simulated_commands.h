@@ -1,30 +1,20 @@
-// Commands that only the simulated machine of the Linux build can serve:
-// both builds list them (so the help is the same), and the Windows build,
-// which has no `run` for them, skips a script that uses one.
+// Commands of the simulated machine, served in both builds. A script that
+// uses one runs on the simulated machine: always in the Linux build, and in
+// the Windows build with its modules' imports bound to the simulated layer
+// the host carries (host/machine_link.h).
 #pragma once
 
 #include <string>
 
 #include "host/script/command_table.h"
-
-#if !defined(_WIN32)
 #include "platform/sim/machine/machine.h"
-#endif
-
-// The function that runs a simulated command in the Linux build, nothing in
-// the Windows build (where the function is not compiled).
-#if defined(_WIN32)
-#define SIMULATED(function) nullptr
-#else
-#define SIMULATED(function) function
-#endif
 
 namespace host::script {
 
 // Adds a command of the simulated machine: in its section, or with the checks.
 inline void add_simulated(CommandTable& table, Command command) {
     command.section = command.section == Section::checks ? Section::checks : Section::machine;
-    command.linux_only = true;
+    command.simulated_machine = true;
     table.add(std::move(command));
 }
 
@@ -32,8 +22,6 @@ inline void add_simulated(CommandTable& table, Command command) {
 // own at its end; scripts played on a live stage leave theirs to the stage.
 void remove_temporary_folders();
 
-#if !defined(_WIN32)
 inline winsim::Machine& machine() { return winsim::Machine::instance(); }
-#endif
 
 }  // namespace host::script

@@ -1,7 +1,6 @@
 // The open-file dialog: it takes the next answer on the machine's modal
 // queue, a path typed and accepted or a cancel, and checks it as the real
 // dialog does before it closes.
-#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -10,6 +9,7 @@
 #include "platform/sim/include/commdlg.h"
 #include "platform/sim/machine/ansi_text.h"
 #include "platform/sim/machine/call.h"
+#include "platform/sim/machine/host_io.h"
 
 namespace winsim {
 namespace {
@@ -36,13 +36,12 @@ std::string filter_text(const char* filter) {
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool is_directory(const std::string& host_path) {
-    struct stat info;
-    return ::stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    winsim::host_io::Status info;
+    return winsim::host_io::status(host_path, &info) && info.directory;
 }
 
 std::string parent_of(const std::string& host_path) {
-    const std::size_t slash = host_path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : host_path.substr(0, slash);
+    return winsim::host_io::parent_folder(host_path);
 }
 
 bool opens(const OPENFILENAMEA* record) {

@@ -1,8 +1,10 @@
-// The C runtime's file functions as a module reaches them in the Linux
-// build. Modules link with --wrap=fopen,--wrap=fopen64,--wrap=remove,
-// --wrap=rename, so that their calls arrive here, and the module source is
-// the same in both builds: names go through the machine's drives, and the
-// functions behave as the Windows runtime's do:
+// The C runtime's file functions as a module reaches them on the simulated
+// machine. In the Linux build modules link with --wrap=fopen,--wrap=fopen64,
+// --wrap=remove,--wrap=rename, so that their calls arrive here, and the
+// module source is the same in both builds; the Windows host points a
+// module's imports of msvcrt's fopen, remove and rename here. Names go
+// through the machine's drives, and the functions behave as the Windows
+// runtime's do:
 // - fopen opens in text mode unless the mode says 'b': "\n" is written as
 //   "\r\n", "\r\n" reads as "\n", and Ctrl-Z ends the text read; a folder
 //   cannot be opened (EACCES);
@@ -14,10 +16,14 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/sim/include/kernel32.h"
 #include "platform/sim/kernel32/kernel32_state.h"
@@ -31,7 +37,7 @@ struct OpenMode {
     bool valid = false;
     bool read = false, write = false;
     bool text = true;
-    int flags = O_CLOEXEC;
+    int flags = 0;
     const char* stdio_mode = "r";
 };
 
@@ -72,6 +78,7 @@ OpenMode parse_mode(const char* mode) {
     return parsed;
 }
 
+#if !defined(_WIN32)
 // A text-mode stream over a descriptor, translating line ends.
 struct TextStream {
     int descriptor;
@@ -178,6 +185,24 @@ int text_close(void* cookie) {
     return result;
 }
 
+#endif
+
+// The stream over an open descriptor. On Linux a text stream is a stream of
+// our own that translates as the Windows runtime does; on Windows it is the
+// runtime's own, the one the module's other stream calls go to.
+FILE* stream_over(int descriptor, const OpenMode& mode) {
+#if defined(_WIN32)
+    if (_setmode(descriptor, mode.text ? _O_TEXT : _O_BINARY) < 0) return nullptr;
+    return ::_fdopen(descriptor, (std::string(mode.stdio_mode) + (mode.text ? "t" : "b")).c_str());
+#else
+    if (!mode.text) return ::fdopen(descriptor, mode.stdio_mode);
+    auto* cookie = new TextStream{descriptor, {}, 0, 0, false};
+    FILE* stream = fopencookie(cookie, mode.stdio_mode, {text_read, text_write, text_seek, text_close});
+    if (stream == nullptr) delete cookie;
+    return stream;
+#endif
+}
+
 FILE* open_stream(const char* name, const char* mode_text, Call& call) {
     if (call.injected()) return call.fails_as_planned<FILE*>(nullptr);
     const OpenMode mode = parse_mode(mode_text);
@@ -199,19 +224,12 @@ FILE* open_stream(const char* name, const char* mode_text, Call& call) {
     } else if ((mode.flags & O_CREAT) == 0) {
         return call.fails<FILE*>(nullptr, ENOENT);
     }
-    const int descriptor = ::open(resolved.host.c_str(), mode.flags, 0666);
+    const int descriptor = host_io::open(resolved.host, mode.flags);
     if (descriptor < 0) return call.fails<FILE*>(nullptr, errno_of(windows_error(errno, resolved.host)));
-    FILE* stream = nullptr;
-    if (mode.text) {
-        auto* cookie = new TextStream{descriptor, {}, 0, 0, false};
-        stream = fopencookie(cookie, mode.stdio_mode, {text_read, text_write, text_seek, text_close});
-        if (stream == nullptr) delete cookie;
-    } else {
-        stream = ::fdopen(descriptor, mode.stdio_mode);
-    }
+    FILE* stream = stream_over(descriptor, mode);
     if (stream == nullptr) {
         const int error = errno;
-        ::close(descriptor);
+        host_io::close(descriptor);
         return call.fails<FILE*>(nullptr, error);
     }
     return call.returns(stream);
@@ -251,7 +269,7 @@ int __wrap_remove(const char* name) {
     const winsim::HostFile file = winsim::host_file(resolved.host);
     if (!file.exists) return call.fails(-1, ENOENT);
     if (file.directory || !file.writable || winsim::held(file)) return call.fails(-1, EACCES);
-    if (::unlink(resolved.host.c_str()) != 0)
+    if (winsim::host_io::remove_file(resolved.host) != 0)
         return call.fails(-1, winsim::errno_of(winsim::windows_error(errno, resolved.host)));
     return call.returns(0);
 }
@@ -269,9 +287,7 @@ int __wrap_rename(const char* old_name, const char* new_name) {
     if (to.exists && to.host != from.host) return call.fails(-1, EACCES);
     if (winsim::held(file)) return call.fails(-1, EACCES);
     if (to.host == from.host) return call.returns(0);
-    int result = ::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && errno == EINVAL) result = ::rename(from.host.c_str(), to.host.c_str());
-    if (result != 0) {
+    if (winsim::host_io::rename_no_replace(from.host, to.host) != 0) {
         const int error = errno;
         return call.fails(
             -1, error == EEXIST || error == EXDEV ? EACCES : winsim::errno_of(winsim::windows_error(error, to.host)));

@@ -1,17 +1,12 @@
 #include "platform/sim/kernel32/kernel32_state.h"
 
-#include <filesystem>
-
 #include "platform/sim/machine/drives.h"
+#include "platform/sim/machine/host_io.h"
 
 namespace winsim {
 namespace {
 
-std::string normal_host_path(const std::string& path) {
-    std::error_code error;
-    std::string normal = std::filesystem::absolute(path, error).lexically_normal().string();
-    return error ? path : normal;
-}
+std::string normal_host_path(const std::string& path) { return host_io::absolute(path); }
 
 }  // namespace
 

@@ -2,10 +2,6 @@
 // views. Left out: mappings backed by the paging file (no file handle),
 // named mappings shared between processes, copy-on-write access, views at a
 // given address.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -38,21 +34,21 @@ HANDLE WINAPI CreateFileMappingA(HANDLE handle, LPSECURITY_ATTRIBUTES, DWORD pro
     if (file == nullptr) return call.fails<HANDLE>(nullptr, ERROR_INVALID_HANDLE);
     const bool writable = protect == PAGE_READWRITE;
     if (!file->readable || (writable && !file->writable)) return call.fails<HANDLE>(nullptr, ERROR_ACCESS_DENIED);
-    struct stat info;
-    if (::fstat(file->descriptor, &info) != 0)
+    winsim::host_io::Status info;
+    if (!winsim::host_io::descriptor_status(file->descriptor, &info))
         return call.fails<HANDLE>(nullptr, winsim::windows_error(errno, file->host_path));
-    const auto file_size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t file_size = info.size;
     std::uint64_t size = (static_cast<std::uint64_t>(size_high) << 32) | size_low;
     if (size == 0) size = file_size;
     if (size == 0) return call.fails<HANDLE>(nullptr, ERROR_FILE_INVALID);
     if (size > file_size) {
         // A writable mapping grows its file; a read-only one cannot.
         if (!writable) return call.fails<HANDLE>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
-        if (::ftruncate(file->descriptor, static_cast<off_t>(size)) != 0)
+        if (winsim::host_io::resize(file->descriptor, size) != 0)
             return call.fails<HANDLE>(nullptr, winsim::windows_error(errno, file->host_path));
     }
     winsim::FileMapping mapping;
-    mapping.descriptor = ::fcntl(file->descriptor, F_DUPFD_CLOEXEC, 0);
+    mapping.descriptor = winsim::host_io::duplicate(file->descriptor);
     if (mapping.descriptor < 0) return call.fails<HANDLE>(nullptr, winsim::windows_error(errno, file->host_path));
     mapping.identity = file->identity;
     mapping.size = size;
@@ -77,9 +73,9 @@ LPVOID WINAPI MapViewOfFile(HANDLE handle, DWORD access, DWORD offset_high, DWOR
         return call.fails<LPVOID>(nullptr, ERROR_ACCESS_DENIED);
     const std::uint64_t length = bytes != 0 ? bytes : mapping->size - offset;
     if (length > SIZE_MAX) return call.fails<LPVOID>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
-    void* address = ::mmap(nullptr, static_cast<std::size_t>(length), write ? PROT_READ | PROT_WRITE : PROT_READ,
-                           MAP_SHARED, mapping->descriptor, static_cast<off_t>(offset));
-    if (address == MAP_FAILED) return call.fails<LPVOID>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
+    void* address =
+        winsim::host_io::map_view(mapping->descriptor, offset, static_cast<std::size_t>(length), write);
+    if (address == nullptr) return call.fails<LPVOID>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
     kernel->objects.add_view(address, {static_cast<std::size_t>(length), mapping->identity, true});
     return call.returns(address);
 }
@@ -90,7 +86,7 @@ BOOL WINAPI UnmapViewOfFile(LPCVOID address) {
     winsim::Kernel32Lock kernel;
     winsim::MappedView view;
     if (!kernel->objects.take_view(address, &view)) return call.fails(FALSE, ERROR_INVALID_ADDRESS);
-    ::munmap(const_cast<void*>(address), view.length);
+    winsim::host_io::unmap_view(const_cast<void*>(address), view.length);
     return call.returns(TRUE);
 }
 

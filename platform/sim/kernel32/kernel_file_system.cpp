@@ -1,8 +1,5 @@
 // Folders and names on the machine's drives: CreateDirectoryA,
 // RemoveDirectoryA, the current directory, DeleteFileA, GetFileAttributesA.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -31,7 +28,7 @@ BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES) {
     if (!resolved.ok) return call.fails(FALSE, resolved.error);
     if (resolved.windows.size() >= folder_path_limit) return call.fails(FALSE, ERROR_FILENAME_EXCED_RANGE);
     if (resolved.exists) return call.fails(FALSE, ERROR_ALREADY_EXISTS);
-    if (::mkdir(resolved.host.c_str(), 0777) != 0)
+    if (winsim::host_io::make_folder(resolved.host) != 0)
         return call.fails(FALSE, winsim::windows_error(errno, resolved.host));
     return call.returns(TRUE);
 }
@@ -52,7 +49,7 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR path) {
         const std::optional<std::string> current = machine->drives.current_host_folder();
         if (current && *current == resolved.host) return call.fails(FALSE, ERROR_SHARING_VIOLATION);
     }
-    if (::rmdir(resolved.host.c_str()) != 0) {
+    if (winsim::host_io::remove_folder(resolved.host) != 0) {
         const int error = errno;
         return call.fails(FALSE, error == EEXIST ? ERROR_DIR_NOT_EMPTY : winsim::windows_error(error, resolved.host));
     }
@@ -102,7 +99,7 @@ BOOL WINAPI DeleteFileA(LPCSTR path) {
     winsim::Kernel32Lock kernel;
     if (kernel->objects.open_without_delete_sharing(file.identity)) return call.fails(FALSE, ERROR_SHARING_VIOLATION);
     if (kernel->objects.mapped(file.identity)) return call.fails(FALSE, ERROR_ACCESS_DENIED);
-    if (::unlink(resolved.host.c_str()) != 0) return call.fails(FALSE, winsim::windows_error(errno, resolved.host));
+    if (winsim::host_io::remove_file(resolved.host) != 0) return call.fails(FALSE, winsim::windows_error(errno, resolved.host));
     return call.returns(TRUE);
 }
 

@@ -3,7 +3,6 @@
 // Windows keeps them: a file opened again must share what the other handles
 // do, and deletion waits for handles that do not share it.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,23 +72,23 @@ HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share_mode, LPSECURIT
         return call.fails(INVALID_HANDLE_VALUE, winsim::missing_error(resolved.host));
     }
 
-    int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+    int flags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
     if (disposition == CREATE_NEW) flags |= O_CREAT | O_EXCL;
     if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) flags |= O_CREAT;
     if (truncates) flags |= O_TRUNC;
-    const mode_t mode = (flags_and_attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
-    const int descriptor = ::open(resolved.host.c_str(), flags, mode);
+    const bool read_only_file = (flags_and_attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    const int descriptor = winsim::host_io::open(resolved.host, flags, read_only_file);
     if (descriptor < 0) {
         const int error = errno;
         return call.fails(INVALID_HANDLE_VALUE,
                           error == EEXIST ? ERROR_FILE_EXISTS : winsim::windows_error(error, resolved.host));
     }
-    struct stat info;
-    ::fstat(descriptor, &info);
+    winsim::host_io::Status info;
+    winsim::host_io::descriptor_status(descriptor, &info);
     winsim::OpenFile file;
     file.descriptor = descriptor;
     file.host_path = resolved.host;
-    file.identity = {info.st_dev, info.st_ino};
+    file.identity = info.identity;
     file.readable = read;
     file.writable = write;
     file.share_mode = share_mode;
@@ -142,10 +141,10 @@ DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD size_high) {
     winsim::Kernel32Lock kernel;
     winsim::OpenFile* file = kernel->objects.file(handle);
     if (file == nullptr) return call.fails<DWORD>(INVALID_FILE_SIZE, ERROR_INVALID_HANDLE);
-    struct stat info;
-    if (::fstat(file->descriptor, &info) != 0)
+    winsim::host_io::Status info;
+    if (!winsim::host_io::descriptor_status(file->descriptor, &info))
         return call.fails<DWORD>(INVALID_FILE_SIZE, winsim::windows_error(errno, file->host_path));
-    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t size = info.size;
     if (size_high != nullptr) *size_high = static_cast<DWORD>(size >> 32);
     const auto low = static_cast<DWORD>(size & 0xFFFFFFFFu);
     // A size whose low half reads as INVALID_FILE_SIZE is told apart by the last error.

@@ -1,6 +1,6 @@
 #include "platform/sim/kernel32/kernel_objects.h"
 
-#include <unistd.h>
+#include "platform/sim/machine/host_io.h"
 
 namespace winsim {
 
@@ -29,10 +29,10 @@ bool KernelObjects::close(HANDLE handle) {
     auto found = objects_.find(reinterpret_cast<std::uintptr_t>(handle));
     if (found == objects_.end()) return false;
     if (auto* file = std::get_if<OpenFile>(&found->second)) {
-        ::close(file->descriptor);
-        if (file->delete_on_close) ::unlink(file->host_path.c_str());
+        host_io::close(file->descriptor);
+        if (file->delete_on_close) host_io::remove_file(file->host_path);
     } else if (auto* mapping = std::get_if<FileMapping>(&found->second)) {
-        ::close(mapping->descriptor);
+        host_io::close(mapping->descriptor);
     }
     objects_.erase(found);
     return true;

@@ -1,6 +1,5 @@
 // The temporary folder and unique temporary file names.
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -72,9 +71,9 @@ UINT WINAPI GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR temp
         const std::string name = name_for(number);
         const winsim::ResolvedPath file = winsim::resolve_module_path(name.c_str());
         if (!file.ok) return call.fails<UINT>(0, file.error);
-        const int descriptor = ::open(file.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int descriptor = winsim::host_io::open(file.host, O_WRONLY | O_CREAT | O_EXCL);
         if (descriptor >= 0) {
-            ::close(descriptor);
+            winsim::host_io::close(descriptor);
             return done(number, name);
         }
         if (errno != EEXIST) return call.fails<UINT>(0, winsim::windows_error(errno, file.host));

@@ -12,6 +12,7 @@
 
 #include "platform/sim/include/windows_types.h"
 #include "platform/sim/machine/call.h"
+#include "platform/sim/machine/host_threads.h"
 
 namespace winsim {
 
@@ -22,7 +23,7 @@ struct Resource {
 };
 
 struct LoadedModule {
-    void* library = nullptr;  // dlopen handle
+    void* library = nullptr;  // dlopen handle; on the Windows host the module handle
     std::string path;         // absolute path of the shared object
     std::string resource_directory;
     int references = 0;
@@ -36,6 +37,10 @@ public:
     // Null with the error and why when the module cannot be loaded.
     LoadedModule* load(const std::string& path, DWORD* error, std::string* detail);
     bool release(HMODULE module);
+    // The Windows host: a module its own loader loaded, known from now on by
+    // its handle (a module loaded later at the same address takes the entry
+    // over). Its resources stay the loader's.
+    void adopt(HMODULE module, const std::string& path);
     LoadedModule* find(HMODULE module);
     // The file name ("probe700.so") of the loaded module whose code holds
     // `address`, or empty when none does.
@@ -43,10 +48,10 @@ public:
 
     // Recursive: a module's constructors and destructors, run by dlopen and
     // dlclose while the table is held, may call the simulated layer.
-    std::recursive_mutex& lock() { return mutex_; }
+    RecursiveMutex& lock() { return mutex_; }
 
 private:
-    std::recursive_mutex mutex_;
+    RecursiveMutex mutex_;
     std::vector<std::unique_ptr<LoadedModule>> modules_;
     // module_name_at by address: every simulated call asks it with its return
     // address, and dladdr is slow. Cleared whenever a module comes or goes.

@@ -1,13 +1,10 @@
 #include "platform/sim/machine/drives.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "platform/sim/machine/ansi_text.h"
+#include "platform/sim/machine/host_io.h"
 
 namespace winsim {
 namespace {
@@ -19,29 +16,20 @@ int drive_index(char letter) {
     return upper >= 'A' && upper <= 'Z' ? upper - 'A' : -1;
 }
 
-bool name_exists(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
-}
+bool name_exists(const std::string& path) { return host_io::name_exists(path); }
 
-std::string join_host(const std::string& folder, const std::string& name) {
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
+std::string join_host(const std::string& folder, const std::string& name) { return host_io::join(folder, name); }
 
 // The name in `folder` that is `name` without regard to case: the exact name
 // when it exists, else the first match in name order (so that the choice does
 // not depend on the order the host lists the folder in).
 std::optional<std::string> find_name(const std::string& folder, const std::string& name) {
     if (name_exists(join_host(folder, name))) return name;
-    DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr) return std::nullopt;
+    const std::optional<std::vector<std::string>> names = host_io::folder_names(folder);
+    if (!names) return std::nullopt;
     std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string candidate = entry->d_name;
-        if (candidate == "." || candidate == "..") continue;
+    for (const std::string& candidate : *names)
         if (same_without_case(candidate, name) && (!found || candidate < *found)) found = candidate;
-    }
-    ::closedir(directory);
     return found;
 }
 
@@ -85,21 +73,39 @@ std::string windows_text(char drive, const std::vector<std::string>& names) {
 
 }  // namespace
 
+#if defined(_WIN32)
+// The Windows host's paths are Windows paths already: "Z:/work/main" is
+// "Z:\\work\\main".
+std::string z_drive_path(const std::string& host_path) {
+    std::string path;
+    for (char c : host_path) path += c == '/' ? '\\' : c;
+    return path;
+}
+#else
 std::string z_drive_path(const std::string& host_path) {
     std::string path = "Z:";
     for (char c : host_path) path += c == '/' ? '\\' : c;
     if (path.size() == 2) path += '\\';
     return path;
 }
+#endif
 
 void Drives::reset() {
     folders_.fill({});
+    const std::string here = host_io::current_folder();
+    const std::string temp = host_io::temporary_folder();
+#if defined(_WIN32)
+    // On the Windows host Z: is its own Z: (under Wine the host's root, as on
+    // Linux), and the drive of the host's temporary folder is its own too,
+    // so that the temporary folder lies on a mapped drive as it does on Linux.
+    folders_['Z' - 'A'] = "Z:/";
+    if (const int index = temp.size() >= 3 ? drive_index(temp[0]) : -1; index >= 0 && temp[1] == ':')
+        folders_[index] = std::string{static_cast<char>('A' + index), ':', '/'};
+#else
     folders_['Z' - 'A'] = "/";
-    std::error_code error;
-    const std::filesystem::path here = std::filesystem::current_path(error);
-    set_current_directory(z_drive_path(error ? "/" : here.string()), nullptr, nullptr);
-    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-    set_temp_path(z_drive_path(error ? "/tmp" : temp.string()));
+#endif
+    set_current_directory(z_drive_path(here), nullptr, nullptr);
+    set_temp_path(z_drive_path(temp));
 }
 
 bool Drives::map(char letter, const std::string& host_folder, std::string* reason) {
@@ -108,13 +114,12 @@ bool Drives::map(char letter, const std::string& host_folder, std::string* reaso
         if (reason != nullptr) *reason = std::string("'") + letter + "' is not a drive letter";
         return false;
     }
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::canonical(host_folder, error);
-    if (error || !std::filesystem::is_directory(folder, error)) {
+    const std::optional<std::string> folder = host_io::canonical_folder(host_folder);
+    if (!folder) {
         if (reason != nullptr) *reason = host_folder + " is not a folder";
         return false;
     }
-    folders_[index] = folder.string();
+    folders_[index] = *folder;
     return true;
 }
 
@@ -199,20 +204,21 @@ ResolvedPath Drives::resolve(std::string_view path) const {
 }
 
 std::string Drives::windows_path(const std::string& host_path) const {
-    std::error_code error;
-    const std::string path = std::filesystem::absolute(host_path, error).lexically_normal().string();
+    const std::string path = host_io::absolute(host_path);
     int best = -1;
     for (int index = 0; index < 26; ++index) {
         const std::string& folder = folders_[index];
         if (folder.empty()) continue;
+        const bool root = host_io::is_root(folder);
         const bool holds =
-            folder == "/" || path == folder ||
+            (root && same_without_case(path.substr(0, folder.size()), folder)) || path == folder ||
             (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
         if (holds && (best < 0 || folder.size() > folders_[best].size())) best = index;
     }
     if (best < 0) return {};
     const std::string& folder = folders_[best];
-    std::string rest = path.substr(std::min(path.size(), folder == "/" ? std::size_t{1} : folder.size() + 1));
+    std::string rest =
+        path.substr(std::min(path.size(), host_io::is_root(folder) ? folder.size() : folder.size() + 1));
     while (!rest.empty() && rest.back() == '/') rest.pop_back();
     std::string text{static_cast<char>('A' + best), ':', '\\'};
     for (char c : rest) text += c == '/' ? '\\' : c;
@@ -228,12 +234,12 @@ bool Drives::set_current_directory(std::string_view path, DWORD* error, std::str
     const ResolvedPath resolved = resolve(path);
     DWORD code = resolved.error;
     std::string why = resolved.reason;
-    struct stat info;
+    host_io::Status info;
     if (resolved.ok) {
-        if (!resolved.exists || ::stat(resolved.host.c_str(), &info) != 0) {
+        if (!resolved.exists || !host_io::status(resolved.host, &info)) {
             code = ERROR_FILE_NOT_FOUND;
             why = resolved.windows + " does not exist";
-        } else if (!S_ISDIR(info.st_mode)) {
+        } else if (!info.directory) {
             code = ERROR_DIRECTORY;
             why = resolved.windows + " is not a folder";
         } else {

@@ -1,7 +1,5 @@
 #include "platform/sim/machine/host_files.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/sim/machine/ansi_text.h"
@@ -22,20 +20,18 @@ ResolvedPath resolve_module_path(const char* ansi_path) {
 
 HostFile host_file(const std::string& host_path) {
     HostFile file;
-    struct stat info;
-    if (::stat(host_path.c_str(), &info) != 0) return file;
+    host_io::Status status;
+    if (!host_io::status(host_path, &status)) return file;
     file.exists = true;
-    file.directory = S_ISDIR(info.st_mode);
-    file.writable = (info.st_mode & S_IWUSR) != 0;
-    file.size = static_cast<std::uint64_t>(info.st_size);
-    file.identity = {info.st_dev, info.st_ino};
+    file.directory = status.directory;
+    file.writable = status.writable;
+    file.size = status.size;
+    file.identity = status.identity;
     return file;
 }
 
 DWORD missing_error(const std::string& host_path) {
-    const std::size_t slash = host_path.find_last_of('/');
-    const std::string folder = slash == 0 || slash == std::string::npos ? "/" : host_path.substr(0, slash);
-    const HostFile parent = host_file(folder);
+    const HostFile parent = host_file(host_io::parent_folder(host_path));
     return parent.exists && parent.directory ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
@@ -50,9 +46,15 @@ DWORD windows_error(int host_errno, const std::string& host_path) {
         case EEXIST: return ERROR_ALREADY_EXISTS;
         case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
         case EBUSY:
-        case ETXTBSY: return ERROR_SHARING_VIOLATION;
+#ifdef ETXTBSY
+        case ETXTBSY:
+#endif
+            return ERROR_SHARING_VIOLATION;
         case ENOSPC:
-        case EDQUOT: return ERROR_DISK_FULL;
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return ERROR_DISK_FULL;
         case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
         case EMFILE:
         case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;

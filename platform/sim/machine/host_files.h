@@ -3,23 +3,17 @@
 // or as the C runtime's errno.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <string>
 
 #include "platform/sim/include/windows_types.h"
 #include "platform/sim/machine/drives.h"
+#include "platform/sim/machine/host_io.h"
 
 namespace winsim {
 
 // Which host file an object holds (device and inode), so that files opened
 // under different names are still one file.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
+using FileIdentity = host_io::FileIdentity;
 
 // An ANSI path from a module, resolved (a null path is refused).
 ResolvedPath resolve_module_path(const char* ansi_path);

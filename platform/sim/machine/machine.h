@@ -1,6 +1,7 @@
 // The simulated machine's control plane: what the host and the tests use to
-// drive and watch the simulated Windows layer of the Linux build. Modules
-// never include this header; they see only the Windows API.
+// drive and watch the simulated Windows layer (the Linux build's Windows, and
+// the simulated machine the Windows host carries). Modules never include
+// this header; they see only the Windows API.
 //
 // One machine per process, shared by every simulated device:
 // - the journal: every call a module makes into the simulated layer, in
@@ -261,6 +262,11 @@ public:
     // What GetModuleFileNameA gives for the module loaded from `host_module_path`
     // from now on (its Windows path on Z: otherwise).
     void set_module_file_name(const std::string& host_module_path, const std::string& windows_path);
+    // The Windows host: a module its own loader loaded (its module handle),
+    // whose calls into the simulated layer the journal names by its file
+    // name and whose GetModuleFileNameA the machine answers. The Linux
+    // build's modules come through the simulated LoadLibraryA instead.
+    void adopt_module(void* module_handle);
     std::string current_directory() const;  // Windows path
     bool set_current_directory(const std::string& windows_path);
     std::string temp_path() const;          // Windows path ending in a backslash

@@ -17,6 +17,7 @@
 
 #include "platform/sim/machine/drives.h"
 #include "platform/sim/machine/fault_plan.h"
+#include "platform/sim/machine/host_threads.h"
 #include "platform/sim/machine/journal.h"
 #include "platform/sim/machine/machine.h"
 #include "platform/sim/machine/modal_queue.h"
@@ -26,7 +27,7 @@ namespace winsim {
 using ExitHandler = std::function<void(const char* function, unsigned code)>;
 
 struct MachineState {
-    std::recursive_mutex mutex;
+    RecursiveMutex mutex;
     Journal journal;
     FaultPlan faults;
     std::uint64_t clock_ns = 0;
@@ -52,7 +53,7 @@ public:
 
 private:
     MachineState& state_;
-    std::lock_guard<std::recursive_mutex> guard_;
+    std::lock_guard<RecursiveMutex> guard_;
 };
 
 // One DLL's state, held with the machine: `->` and `*` reach the DLL's own

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <map>
-#include <thread>
 
+#include "platform/sim/machine/host_threads.h"
 #include "platform/sim/machine/machine.h"
 
 namespace winsim {
@@ -17,10 +17,10 @@ struct ComThread {
 class ComApartments {
 public:
     void reset() { threads_.clear(); }
-    ComThread& thread(std::thread::id id = std::this_thread::get_id()) { return threads_[id]; }
+    ComThread& thread(ThreadId id = current_thread_id()) { return threads_[id]; }
 
 private:
-    std::map<std::thread::id, ComThread> threads_;
+    std::map<ThreadId, ComThread> threads_;
 };
 
 }  // namespace winsim

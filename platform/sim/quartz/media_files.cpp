@@ -1,7 +1,6 @@
 #include "platform/sim/quartz/media_files.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -17,9 +16,9 @@ namespace {
 // An open host file, read at offsets; every read stays inside the file.
 class MediaFile {
 public:
-    explicit MediaFile(const std::string& host_path) : descriptor_(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit MediaFile(const std::string& host_path) : descriptor_(host_io::open(host_path, O_RDONLY)) {}
     ~MediaFile() {
-        if (descriptor_ >= 0) ::close(descriptor_);
+        if (descriptor_ >= 0) host_io::close(descriptor_);
     }
     MediaFile(const MediaFile&) = delete;
     MediaFile& operator=(const MediaFile&) = delete;
@@ -29,7 +28,7 @@ public:
     bool read(std::uint64_t offset, void* buffer, std::size_t count) const {
         auto* at = static_cast<char*>(buffer);
         while (count > 0) {
-            const ssize_t got = ::pread(descriptor_, at, count, static_cast<off_t>(offset));
+            const long long got = host_io::read_at(descriptor_, at, count, offset);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return false;
             at += got;

@@ -1,0 +1,144 @@
+// The host's file system on Linux: the POSIX calls.
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/sim/machine/host_io.h"
+
+namespace winsim::host_io {
+namespace {
+
+void fill(const struct stat& info, Status* out) {
+    out->directory = S_ISDIR(info.st_mode);
+    out->writable = (info.st_mode & S_IWUSR) != 0;
+    out->size = static_cast<std::uint64_t>(info.st_size);
+    out->identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+bool status(const std::string& path, Status* out) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return false;
+    fill(info, out);
+    return true;
+}
+
+bool descriptor_status(int descriptor, Status* out) {
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0) return false;
+    fill(info, out);
+    return true;
+}
+
+bool name_exists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::optional<std::vector<std::string>> folder_names(const std::string& folder) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) return std::nullopt;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(directory);
+    return names;
+}
+
+int open(const std::string& path, int flags, bool read_only_file) {
+    return ::open(path.c_str(), flags | O_CLOEXEC, read_only_file ? 0444 : 0666);
+}
+
+int duplicate(int descriptor) { return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0); }
+
+int close(int descriptor) { return ::close(descriptor); }
+
+long long read_at(int descriptor, void* buffer, std::size_t count, std::uint64_t offset) {
+    return ::pread(descriptor, buffer, count, static_cast<off_t>(offset));
+}
+
+int resize(int descriptor, std::uint64_t size) { return ::ftruncate(descriptor, static_cast<off_t>(size)); }
+
+int make_folder(const std::string& path) { return ::mkdir(path.c_str(), 0777); }
+
+int remove_folder(const std::string& path) { return ::rmdir(path.c_str()); }
+
+int remove_file(const std::string& path) { return ::unlink(path.c_str()); }
+
+int rename_no_replace(const std::string& from, const std::string& to) {
+    int result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    // A file system without the flag: the caller has made sure `to` is free.
+    if (result != 0 && errno == EINVAL) result = ::rename(from.c_str(), to.c_str());
+    return result;
+}
+
+void* map_view(int descriptor, std::uint64_t offset, std::size_t length, bool write) {
+    void* address = ::mmap(nullptr, length, write ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, descriptor,
+                           static_cast<off_t>(offset));
+    return address == MAP_FAILED ? nullptr : address;
+}
+
+void unmap_view(void* address, std::size_t length) { ::munmap(address, length); }
+
+bool is_root(const std::string& folder) { return folder == "/"; }
+
+std::string parent_folder(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+    return is_root(folder) ? folder + name : folder + "/" + name;
+}
+
+std::optional<std::string> canonical_folder(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(path, error);
+    if (error || !std::filesystem::is_directory(folder, error)) return std::nullopt;
+    return folder.string();
+}
+
+std::string absolute(const std::string& path) {
+    std::error_code error;
+    std::string normal = std::filesystem::absolute(path, error).lexically_normal().string();
+    return error ? path : normal;
+}
+
+std::string current_folder() {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? "/" : here.string();
+}
+
+std::string temporary_folder() {
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    return error ? "/tmp" : temp.string();
+}
+
+std::string program_path() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string("/");
+}
+
+void* system_function(const char*, const char*) { return nullptr; }
+
+unsigned long last_system_error() { return 0; }
+
+void clear_system_error() {}
+
+void* module_at(const void*) { return nullptr; }
+
+std::string module_path(const void*) { return {}; }
+
+}  // namespace winsim::host_io
