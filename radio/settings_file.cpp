@@ -151,9 +151,10 @@ const char* path_to_write(const char* path, bool folder, char (&relative)[MAX_PA
     return there ? relative : path;
 }
 
-// Appends `text` and a line end to the settings text of `length` bytes.
+// Appends `text` (at most the 255 characters of a line) and a line end to
+// the settings text of `length` bytes.
 void line_append(char* settings_text, std::size_t& length, const char* text) {
-    const std::size_t size = std::strlen(text);
+    const std::size_t size = strnlen(text, settings_line_size - 1);
     std::memcpy(settings_text + length, text, size);
     length += size;
     settings_text[length++] = '\r';
