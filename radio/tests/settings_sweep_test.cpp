@@ -315,7 +315,9 @@ class FaultSweep : public SettingsSweep, public ::testing::WithParamInterface<in
 constexpr int fault_shards = 4;
 
 TEST_P(FaultSweep, EveryFailureLeavesTheHostRunningNothingOpenAndWholeSettings) {
-    const RunReport reference = run(std::nullopt, false);
+    int status = 0;
+    const RunReport reference = run(std::nullopt, false, &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     ASSERT_TRUE(reference.problems.empty()) << reference.problems.front();
     ASSERT_FALSE(reference.ended);
     const std::string new_settings = reference.settings_after;
@@ -328,8 +330,11 @@ TEST_P(FaultSweep, EveryFailureLeavesTheHostRunningNothingOpenAndWholeSettings) 
         for (std::uint64_t nth = 1;; ++nth) {
             SCOPED_TRACE(function + " call " + std::to_string(nth));
             const FaultRule rule{.function = function, .nth = nth, .error = failure_for(function)};
-            RunReport report = run(rule, true);
+            int status = 0;
+            RunReport report = run(rule, true, &status);
             ++runs;
+            // The run's process, host and module, ran to its report.
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the host went down, status " << status;
             if (!report.reached) break;
             ++injected;
             // The CD player opens its device by name after a failed open at
@@ -353,6 +358,12 @@ TEST_P(FaultSweep, EveryFailureLeavesTheHostRunningNothingOpenAndWholeSettings) 
                 EXPECT_FALSE(report.ended) << "the process ended, yet the settings changed";
                 EXPECT_TRUE(report.whole_new || report.release_failed) << "settings lost:\n" << after;
                 EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 27) << after;
+                // What the flight does not touch is kept: FM preset 1 and
+                // every preset after FM 2, as the old file has them.
+                const auto old_lines = crlf_lines_of(old_settings_), new_lines = crlf_lines_of(after);
+                if (new_lines && new_lines->size() == 27)
+                    for (std::size_t line = 0; line < 24; ++line)
+                        if (line != 2 && line != 3) EXPECT_EQ((*new_lines)[line], (*old_lines)[line]) << "line " << line + 1;
                 ++other_whole;
             }
             ASSERT_LT(nth, calls + 50u) << "the failure is still reached past the calls of the reference run";
@@ -370,7 +381,9 @@ INSTANTIATE_TEST_SUITE_P(Shard, FaultSweep, ::testing::Range(0, fault_shards));
 // kill's save: the files are as the kill left them, and the next install
 // finds the old settings or the new ones, whole.
 TEST_F(SettingsSweep, AProcessKilledAtAnyStepOfTheSaveLeavesWholeSettings) {
-    const RunReport reference = run(std::nullopt, false);
+    int reference_status = 0;
+    const RunReport reference = run(std::nullopt, false, &reference_status);
+    ASSERT_TRUE(WIFEXITED(reference_status) && WEXITSTATUS(reference_status) == 0);
     ASSERT_TRUE(reference.problems.empty()) << reference.problems.front();
     const std::string new_settings = reference.settings_after;
     // The calls of the kill up to its save's last step, and those of the
