@@ -20,3 +20,7 @@ constinit char preset_saved_name[preset_count][radio_text_size] = {};
 constinit const char* preset_playable[preset_count] = {};
 
 constinit char dialog_folder[radio_text_size] = ".\\Sound\\";
+
+std::int32_t volume_level_clamped(std::int32_t level) {
+    return level < volume_silent ? volume_silent : level > volume_full ? volume_full : level;
+}

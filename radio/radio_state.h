@@ -24,6 +24,10 @@ constexpr int radio_text_size = 256;
 constexpr std::int32_t volume_silent = -10000;
 constexpr std::int32_t volume_full = 0;
 
+// `level` within silence and full volume: the volume buttons may step up to
+// 149 past either end, the settings file keeps only the range itself.
+std::int32_t volume_level_clamped(std::int32_t level);
+
 extern std::int32_t power_on;        // 0 off, 1 on
 extern std::int32_t radio_mode;      // RadioMode
 extern std::int32_t current_preset;  // 0 to 5: the selected preset button, 0 for button 1

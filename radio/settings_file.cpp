@@ -14,12 +14,19 @@ constinit char module_path[radio_text_size] = {};
 constinit char settings_path[radio_text_size] = {};
 constinit char temp_settings_path[radio_text_size] = {};
 constinit char current_directory[radio_text_size] = {};
+constinit bool settings_replaceable = false;
 
 namespace {
 
 // Percentages taken when a volume line is missing or out of range.
 constexpr int file_volume_default_percent = 90;
 constexpr int cd_volume_default_percent = 20;
+
+// Lines a save writes.
+constexpr int settings_line_count = 2 * preset_count + 3;
+// The whole file as a save writes it: every line at most 255 characters and
+// its CR LF, and a terminator.
+constexpr std::size_t settings_text_size = settings_line_count * (settings_line_size + 1) + 1;
 
 constexpr char settings_ending[] = ".dat";
 constexpr char temp_settings_ending[] = ".txt";
@@ -84,14 +91,53 @@ void settings_read(std::FILE* file) {
     cd_volume = settings_percent(outcome, line, cd_volume_default_percent) * 100 + volume_silent;
 }
 
+void presets_unassign() {
+    for (auto& path : preset_path) text_copy(path, preset_no_file);
+}
+
 // The first install on this computer: the settings file is made with a
 // line holding a space, and no preset has a file.
 void settings_create() {
     std::FILE* file = settings_path[0] != '\0' ? std::fopen(settings_path, "a+") : nullptr;
-    for (auto& path : preset_path) text_copy(path, preset_no_file);
+    presets_unassign();
     if (file == nullptr) return;
     std::fprintf(file, "%s\n", " ");
     std::fclose(file);
+}
+
+// Whether `file`, read from its start, holds what a save writes: 27 lines,
+// the last two of them numbers. It is read to its end.
+bool settings_shaped(std::FILE* file) {
+    char line[settings_line_size];
+    for (int number = 1; number <= settings_line_count; ++number) {
+        const SettingsLine outcome = settings_line_read(file, line);
+        if (outcome == SettingsLine::end) return false;
+        if (number > settings_line_count - 2 && !settings_number_line(line)) return false;
+    }
+    return settings_line_read(file, line) == SettingsLine::end;
+}
+
+// A save that removed the old settings file and was stopped before the new
+// one took its name left the settings in the temporary file. They are read
+// only when the file has the shape of the settings, and then put in place
+// of the settings file, so that the next save does not write over them.
+enum class Recovery {
+    read,        // the settings were read from the temporary file
+    none,        // there is no temporary file, or it is not the settings: nothing was read
+    unreadable,  // a temporary file is there but cannot be read
+};
+
+Recovery settings_recover() {
+    std::FILE* file = std::fopen(temp_settings_path, "r");
+    if (file == nullptr) return errno == ENOENT ? Recovery::none : Recovery::unreadable;
+    const bool shaped = settings_shaped(file) && std::fseek(file, 0, SEEK_SET) == 0;
+    if (shaped) settings_read(file);
+    std::fclose(file);
+    if (!shaped) return Recovery::none;
+    // When it cannot be moved, the temporary file holds the only settings:
+    // the kill leaves it as it is.
+    settings_replaceable = MoveFileExA(temp_settings_path, settings_path, MOVEFILE_WRITE_THROUGH) != FALSE;
+    return Recovery::read;
 }
 
 // `path` relative to current_directory when that form names what exists
@@ -105,58 +151,95 @@ const char* path_to_write(const char* path, bool folder, char (&relative)[MAX_PA
     return there ? relative : path;
 }
 
-void line_write(std::FILE* file, const char* text) { std::fprintf(file, "%s\n", text); }
+// Appends `text` (at most the 255 characters of a line) and a line end to
+// the settings text of `length` bytes.
+void line_append(char* settings_text, std::size_t& length, const char* text) {
+    const std::size_t size = strnlen(text, settings_line_size - 1);
+    std::memcpy(settings_text + length, text, size);
+    length += size;
+    settings_text[length++] = '\r';
+    settings_text[length++] = '\n';
+}
 
-void volume_write(std::FILE* file, std::int32_t level) {
+void volume_append(char* settings_text, std::size_t& length, std::int32_t level) {
     char line[16];
-    std::snprintf(line, sizeof line, "%3d", (level - volume_silent) / 100);
-    line_write(file, line);
+    std::snprintf(line, sizeof line, "%3d", (volume_level_clamped(level) - volume_silent) / 100);
+    line_append(settings_text, length, line);
+}
+
+// The settings as the file holds them, each line ended by CR LF; returns
+// its length.
+std::size_t settings_text_form(char (&settings_text)[settings_text_size]) {
+    std::size_t length = 0;
+    char relative[MAX_PATH];
+    for (int slot = 0; slot < preset_count; ++slot) {
+        const bool not_found = std::strcmp(preset_name[slot], preset_file_not_found) == 0;
+        line_append(settings_text, length, not_found ? preset_saved_name[slot] : preset_name[slot]);
+        line_append(settings_text, length, path_to_write(preset_path[slot], false, relative));
+    }
+    line_append(settings_text, length, path_to_write(dialog_folder, true, relative));
+    volume_append(settings_text, length, file_volume);
+    volume_append(settings_text, length, cd_volume);
+    settings_text[length] = '\0';
+    return length;
 }
 
 }  // namespace
 
 void settings_load(HINSTANCE instance) {
     settings_paths_form(instance);
-    std::FILE* file = nullptr;
-    if (settings_path[0] != '\0') {
-        file = std::fopen(settings_path, "r");
-        // A save that removed the old file and was stopped before it could
-        // rename the new one left the settings in the temporary file.
-        if (file == nullptr && errno == ENOENT) file = std::fopen(temp_settings_path, "r");
-    }
-    if (file == nullptr) {
-        settings_create();
+    settings_replaceable = false;
+    if (settings_path[0] == '\0') {
+        presets_unassign();
         return;
     }
-    settings_read(file);
-    std::fclose(file);
+    std::FILE* file = std::fopen(settings_path, "r");
+    if (file != nullptr) {
+        settings_read(file);
+        std::fclose(file);
+        settings_replaceable = true;
+        return;
+    }
+    // A settings file that is there but cannot be read now (another program
+    // holds it, access is refused, no file can be opened) is not replaced:
+    // this flight runs without it.
+    if (errno != ENOENT) {
+        presets_unassign();
+        return;
+    }
+    const Recovery recovery = settings_recover();
+    if (recovery == Recovery::read) return;
+    // A temporary file that is there but cannot be read may hold the only
+    // settings: nothing is made, and the kill leaves it.
+    if (recovery == Recovery::unreadable) {
+        presets_unassign();
+        return;
+    }
+    settings_create();
+    settings_replaceable = true;
 }
 
 void settings_save() {
-    if (module_path[0] == '\0') return;
-    const DWORD length = GetCurrentDirectoryA(sizeof current_directory, current_directory);
-    if (length == 0 || length >= sizeof current_directory) current_directory[0] = '\0';
+    if (module_path[0] == '\0' || !settings_replaceable) return;
+    const DWORD directory_length = GetCurrentDirectoryA(sizeof current_directory, current_directory);
+    if (directory_length == 0 || directory_length >= sizeof current_directory) current_directory[0] = '\0';
 
-    std::FILE* file = std::fopen(temp_settings_path, "w");
-    if (file == nullptr) return;
-    char relative[MAX_PATH];
-    for (int slot = 0; slot < preset_count; ++slot) {
-        const bool not_found = std::strcmp(preset_name[slot], preset_file_not_found) == 0;
-        line_write(file, not_found ? preset_saved_name[slot] : preset_name[slot]);
-        line_write(file, path_to_write(preset_path[slot], false, relative));
-    }
-    line_write(file, path_to_write(dialog_folder, true, relative));
-    volume_write(file, file_volume);
-    volume_write(file, cd_volume);
+    char settings_text[settings_text_size];
+    const std::size_t length = settings_text_form(settings_text);
 
-    // Only a file written in full replaces the settings; one that is not is
-    // removed, so that it is never taken for the settings of an interrupted
-    // save.
-    const bool written = std::ferror(file) == 0;
-    if (std::fclose(file) != 0 || !written) {
-        std::remove(temp_settings_path);
-        return;
-    }
-    std::remove(settings_path);
-    std::rename(temp_settings_path, settings_path);
+    HANDLE file = CreateFileA(temp_settings_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    bool whole = WriteFile(file, settings_text, static_cast<DWORD>(length), &written, nullptr) != FALSE &&
+                 written == length && FlushFileBuffers(file) != FALSE;
+    whole = CloseHandle(file) != FALSE && whole;
+    // The new file takes the settings file's name in one step, replacing the
+    // old one; the name reaches the disk before the call returns.
+    if (whole)
+        whole = MoveFileExA(temp_settings_path, settings_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+                FALSE;
+    // A temporary file that is not whole, or was not put in place, is not
+    // left to be taken for the settings of an interrupted save.
+    if (!whole) DeleteFileA(temp_settings_path);
 }

@@ -27,6 +27,13 @@ extern char temp_settings_path[radio_text_size];
 // written.
 extern char current_directory[radio_text_size];
 
+// Whether the kill may write the settings: set at install, false when a
+// settings file is there that could not be read (another program holds it,
+// access is refused, no file can be opened), or when the settings were read
+// from the temporary file and could not be put in place; the file is then
+// left as it was.
+extern bool settings_replaceable;
+
 // Reads the settings file of the module `instance` into the preset names
 // and paths (each name also into preset_saved_name), dialog_folder and the
 // two volume levels. A line that is missing keeps its item's value; an
@@ -36,16 +43,24 @@ extern char current_directory[radio_text_size];
 // outside 0 to 100 gives 90 (FM and AM) or 20 (CD) percent.
 //
 // When the settings file is missing but a save was interrupted after it
-// removed the old file (the temporary file is there), the temporary file is
-// read instead. When neither can be read, the settings file is created with
-// one line holding a space, and every preset path becomes "No file
-// assigned."; the names, the folder and the levels keep their values.
+// removed the old file, the temporary file holds the settings: it is read
+// instead when it has the shape a save gives it (27 lines, the last two
+// numbers), and then put in place of the settings file. Any other file of
+// that name is left alone. When there are no settings to read, the settings
+// file is created with one line holding a space; when the settings file is
+// there but cannot be read, nothing is created. In both cases every preset
+// path becomes "No file assigned." and the names, the folder and the levels
+// keep their values.
 void settings_load(HINSTANCE instance);
 
-// Writes the settings to the temporary file, then replaces the settings file
-// with it. A preset named "File not found." is written with the name read at
-// install; paths and the dialog's folder are written relative to the
-// current directory when that form names what exists, else as stored. When
-// the temporary file cannot be opened or written in full, the settings file
-// is left as it was.
+// Writes the settings to the temporary file, flushes it to the disk, then
+// puts it in place of the settings file in one step, so that a whole
+// settings file, old or new, is there at every moment. A preset named "File
+// not found." is written with the name read at install; paths and the
+// dialog's folder are written relative to the current directory when that
+// form names what exists, else as stored; a volume level is written within
+// silence and full volume. When the temporary file cannot be written and
+// flushed in full, or cannot be put in place, it is removed and the settings
+// file is left as it was; nothing is written when settings_replaceable is
+// false.
 void settings_save();

@@ -21,3 +21,11 @@ int settings_percent(SettingsLine outcome, const char* line, int fallback) {
     if (errno == ERANGE || percent < 0 || percent > 100) return fallback;
     return static_cast<int>(percent);
 }
+
+bool settings_number_line(const char* line) {
+    while (*line == ' ') ++line;
+    if (*line == '-') ++line;
+    if (*line < '0' || *line > '9') return false;
+    while (*line >= '0' && *line <= '9') ++line;
+    return *line == '\0';
+}

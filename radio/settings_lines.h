@@ -25,3 +25,7 @@ SettingsLine settings_line_read(std::FILE* file, char (&line)[settings_line_size
 // digit follows), or `fallback` when the line was not read as text or its
 // number lies outside 0 to 100.
 int settings_percent(SettingsLine outcome, const char* line, int fallback);
+
+// Whether a line is a number as a save writes a volume: blanks, an optional
+// minus sign and at least one digit, nothing after them.
+bool settings_number_line(const char* line);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the host's bitmap decoder and its script language (the runner, and
-# the words and values of a line): builds the fuzz targets of host/fuzz in the
+# the words and values of a line), and the radio's settings file as it reads
+# it through the simulated C runtime's text mode (radio/tests
+# settings_text_fuzz.cpp): builds the fuzz targets of host/fuzz and radio in the
 # linux-fuzz preset (clang with libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit) and runs each for
 # a bounded time on a corpus kept in the build folder, seeded from the tree.
@@ -23,12 +25,13 @@ build=${FUZZ_BUILD_DIR:-$top/build/fuzz}
 
 scripts/bootstrap.sh
 cmake --preset linux-fuzz -B "$build" >/dev/null
-cmake --build "$build" --target bitmap_fuzz script_fuzz script_words_fuzz -j"$(nproc)" >/dev/null
+cmake --build "$build" --target bitmap_fuzz script_fuzz script_words_fuzz settings_text_fuzz -j"$(nproc)" >/dev/null
 
 corpus=$build/corpus
 findings=$build/findings
-mkdir -p "$corpus/bitmap" "$corpus/script" "$corpus/script_words" "$findings"
+mkdir -p "$corpus/bitmap" "$corpus/script" "$corpus/script_words" "$corpus/settings_text" "$findings"
 cp -n host/fuzz/seeds/bitmap/* "$corpus/bitmap/"
+cp -n radio/tests/settings_text_seeds/* "$corpus/settings_text/"
 for folder in host wind navigator radio tests; do
   [[ -d "$folder" ]] || continue
   find "$folder" -name '*.phs' -type f | while read -r script; do
@@ -70,5 +73,6 @@ fuzz() {
 fuzz bitmap_fuzz 4096 -dict=host/fuzz/bitmap.dict
 fuzz script_fuzz 2048 -dict=host/fuzz/script.dict
 fuzz script_words_fuzz 256 -dict=host/fuzz/script.dict
+fuzz settings_text_fuzz 16384
 echo "fuzzers: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]

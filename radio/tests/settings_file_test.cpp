@@ -84,8 +84,9 @@ TEST_F(SettingsTest, KeepsNoSettingsWhenTheNameDoesNotFit) {
         // Without a file every preset has none.
         for (const auto& path : preset_path) EXPECT_STREQ(path, "No file assigned.");
         settings_save();
+        // Read, the temporary file looked for, made; then the save's own file.
         int opens = 0;
-        for (const auto& entry : machine().journal()) opens += entry.function == "fopen";
+        for (const auto& entry : machine().journal()) opens += entry.function == "fopen" || entry.function == "CreateFileA";
         EXPECT_EQ(opens, c.kept ? 4 : 0);
         for (const auto& entry : std::filesystem::directory_iterator(root()))
             if (entry.path().filename().string().front() == 'm') std::filesystem::remove(entry.path());
@@ -99,7 +100,10 @@ TEST_F(SettingsTest, KeepsNoSettingsWhenTheModuleNameCannotBeHad) {
     EXPECT_STREQ(module_path, "");
     for (const auto& path : preset_path) EXPECT_STREQ(path, "No file assigned.");
     settings_save();
-    for (const auto& entry : machine().journal()) EXPECT_NE(entry.function, "fopen") << describe(entry);
+    for (const auto& entry : machine().journal()) {
+        EXPECT_NE(entry.function, "fopen") << describe(entry);
+        EXPECT_NE(entry.function, "CreateFileA") << describe(entry);
+    }
     EXPECT_TRUE(std::filesystem::is_empty(root() / "Sim" / "Gauges"));
 }
 
@@ -124,19 +128,27 @@ TEST_F(SettingsTest, WritesTheExampleFileByteForByte) {
     EXPECT_EQ(drive_file(settings_file), crlf_lines(lines));
     EXPECT_FALSE(drive_file(temp_file));
 
-    // Written to the temporary file, which then replaces the old one.
+    // Written to the temporary file in one write, flushed to the disk and
+    // closed; then it takes the old one's place in one step.
     const std::vector<std::string> journal = journal_lines();
     auto at = [&](const std::string& start) {
         for (std::size_t i = 0; i < journal.size(); ++i)
             if (journal[i].rfind(start, 0) == 0) return static_cast<int>(i);
         return -1;
     };
-    const int open = at("fopen(\"D:\\\\Sim\\\\Gauges\\\\Radio.txt\", \"w\")");
-    const int remove = at("remove(\"d:\\\\sim\\\\gauges\\\\radio.dat\") = 0");
-    const int rename = at("rename(\"D:\\\\Sim\\\\Gauges\\\\Radio.txt\", \"d:\\\\sim\\\\gauges\\\\radio.dat\") = 0");
+    const int open = at("CreateFileA(\"D:\\\\Sim\\\\Gauges\\\\Radio.txt\", 0x40000000, 0x0, 2, 0x80) = 0x");
+    const int write = at("WriteFile(0x");
+    const int flush = at("FlushFileBuffers(0x");
+    const int close = at("CloseHandle(0x");
+    const int move = at("MoveFileExA(\"D:\\\\Sim\\\\Gauges\\\\Radio.txt\", \"d:\\\\sim\\\\gauges\\\\radio.dat\", 0x9) = 1");
     EXPECT_GE(open, 0);
-    EXPECT_GT(remove, open);
-    EXPECT_GT(rename, remove);
+    EXPECT_GT(write, open);
+    EXPECT_EQ(journal[write].substr(journal[write].find(',')), ", " + std::to_string(crlf_lines(lines).size()) + ") = 1 " + std::to_string(crlf_lines(lines).size()) + " bytes");
+    EXPECT_GT(flush, write);
+    EXPECT_GT(close, flush);
+    EXPECT_GT(move, close);
+    EXPECT_EQ(at("remove("), -1);
+    EXPECT_EQ(at("rename("), -1);
     EXPECT_EQ(at("GetCurrentDirectoryA"), 0);
     EXPECT_TRUE(at("PathRelativePathToA(\"D:\\\\\", 0x10, \"D:\\\\Sound\\\\tune.mp3\", 0x80) = 1") > 0);
 }
@@ -215,10 +227,12 @@ TEST_F(SettingsTest, WritesTheVolumeLevelsAsPercentages) {
         {-10000, "  0", -10000, -10000},
         {-150, " 98", -200, -200},
         {0, "100", 0, 0},
-        {-10100, " -1", -1000, -8000},  // beyond either end: the next install takes the defaults
-        {-10149, " -1", -1000, -8000},
-        {100, "101", -1000, -8000},
-        {149, "101", -1000, -8000},
+        // The volume buttons step up to 149 past either end: the level is
+        // written within the range, so the next install reads it back.
+        {-10100, "  0", -10000, -10000},
+        {-10149, "  0", -10000, -10000},
+        {100, "100", 0, 0},
+        {149, "100", 0, 0},
     };
     load();
     for (const VolumeWriteCase& c : cases) {
@@ -432,7 +446,7 @@ TEST_F(SettingsTest, MakesTheFileAtTheFirstInstall) {
 }
 
 TEST_F(SettingsTest, SetsThePathsWhenTheFileCannotBeMade) {
-    machine().plan_fault({.function = "fopen", .from_then_on = true, .error = EACCES});
+    machine().plan_fault({.function = "fopen", .from_then_on = true, .argument_pattern = "a+", .error = EACCES});
     machine().clear_journal();
     load();
     for (const auto& path : preset_path) EXPECT_STREQ(path, "No file assigned.");
@@ -440,9 +454,10 @@ TEST_F(SettingsTest, SetsThePathsWhenTheFileCannotBeMade) {
     std::vector<std::string> opens;
     for (const std::string& line : journal_lines())
         if (line.rfind("fopen", 0) == 0) opens.push_back(line.substr(0, line.find(')') + 1));
-    // The settings file is not there for reading and cannot be made; the
-    // temporary file is read only when the settings file is missing.
+    // The settings file is not there for reading, nor the temporary file,
+    // and it cannot be made.
     EXPECT_EQ(opens, (std::vector<std::string>{"fopen(\"d:\\\\sim\\\\gauges\\\\radio.dat\", \"r\")",
+                                               "fopen(\"D:\\\\Sim\\\\Gauges\\\\Radio.txt\", \"r\")",
                                                "fopen(\"d:\\\\sim\\\\gauges\\\\radio.dat\", \"a+\")"}));
 }
 
@@ -459,8 +474,10 @@ TEST_F(SettingsTest, ReadsTheTemporaryFileWhenTheSettingsFileIsMissing) {
     EXPECT_STREQ(preset_path[1], "No file assigned.");
     EXPECT_EQ(file_volume, -3000);
     EXPECT_EQ(cd_volume, -7000);
-    // Nothing is made at install; the next save puts the settings back in place.
-    EXPECT_FALSE(drive_file(settings_file));
+    // The install puts the file in place of the settings file, so the save
+    // does not write over what it read.
+    EXPECT_FALSE(drive_file(temp_file));
+    EXPECT_EQ(drive_file(settings_file), crlf_lines(lines));
     settings_save();
     EXPECT_FALSE(drive_file(temp_file));
     EXPECT_EQ(drive_file(settings_file),
@@ -607,16 +624,18 @@ TEST_F(SettingsTest, LeavesSettingsToReadWhateverStepOfTheSaveFails) {
     const std::vector<SaveFaultCase> cases = {
         {{.function = "GetCurrentDirectoryA", .error = ERROR_ACCESS_DENIED}, true, "D:\\Sound\\new.wav", "D:\\Music\\",
          false},
-        {{.function = "fopen", .error = EACCES}, false, "D:\\old.wav", "D:\\", false},
-        {{.function = "fopen", .error = ENOSPC}, false, "D:\\old.wav", "D:\\", false},
+        {{.function = "CreateFileA", .error = ERROR_ACCESS_DENIED}, false, "D:\\old.wav", "D:\\", false},
+        {{.function = "CreateFileA", .error = ERROR_DISK_FULL}, false, "D:\\old.wav", "D:\\", false},
+        {{.function = "WriteFile", .error = ERROR_DISK_FULL}, false, "D:\\old.wav", "D:\\", false},
+        {{.function = "FlushFileBuffers", .error = ERROR_GEN_FAILURE}, false, "D:\\old.wav", "D:\\", false},
         {{.function = "PathRelativePathToA", .error = ERROR_INVALID_PARAMETER}, true, "D:\\Sound\\new.wav", ".\\Music\\",
          false},
         {{.function = "PathRelativePathToA", .nth = 13, .error = ERROR_INVALID_PARAMETER}, true, ".\\Sound\\new.wav",
          "D:\\Music\\", false},
         {{.function = "PathFileExistsA", .error = ERROR_ACCESS_DENIED}, true, "D:\\Sound\\new.wav", ".\\Music\\", false},
         {{.function = "PathIsDirectoryA", .error = ERROR_ACCESS_DENIED}, true, ".\\Sound\\new.wav", "D:\\Music\\", false},
-        {{.function = "remove", .error = EACCES}, false, "D:\\old.wav", "D:\\", true},
-        {{.function = "rename", .error = EACCES}, true, ".\\Sound\\new.wav", ".\\Music\\", true},
+        {{.function = "MoveFileExA", .error = ERROR_ACCESS_DENIED}, false, "D:\\old.wav", "D:\\", false},
+        {{.function = "MoveFileExA", .error = ERROR_SHARING_VIOLATION}, false, "D:\\old.wav", "D:\\", false},
     };
     const std::string old_settings = crlf_lines(settings_lines({{"old.wav", "D:\\old.wav"}}, "D:\\", " 10", " 10"));
     for (const SaveFaultCase& c : cases) {
@@ -673,13 +692,13 @@ TEST_F(SettingsTest, KeepsTheSettingsWhenTheTemporaryFileCannotBeWritten) {
     settings_save();
     EXPECT_EQ(drive_file(settings_file), old_settings);
     EXPECT_FALSE(std::filesystem::is_symlink(root() / "Sim" / "Gauges" / "Radio.txt"));
-    // Opened, written, found short, removed; the settings file untouched.
+    // Opened, written short, closed, removed; the settings file untouched.
     std::vector<std::string> file_calls;
     for (const std::string& line : journal_lines())
-        if (line.rfind("fopen", 0) == 0 || line.rfind("remove", 0) == 0 || line.rfind("rename", 0) == 0)
-            file_calls.push_back(line.substr(0, line.find(')') + 1));
-    EXPECT_EQ(file_calls, (std::vector<std::string>{"fopen(\"D:\\\\Sim\\\\Gauges\\\\Radio.txt\", \"w\")",
-                                                    "remove(\"D:\\\\Sim\\\\Gauges\\\\Radio.txt\")"}));
+        if (line.rfind("CreateFileA", 0) == 0 || line.rfind("WriteFile", 0) == 0 || line.rfind("Flush", 0) == 0 ||
+            line.rfind("CloseHandle", 0) == 0 || line.rfind("MoveFileExA", 0) == 0 || line.rfind("DeleteFileA", 0) == 0)
+            file_calls.push_back(line.substr(0, line.find('(')));
+    EXPECT_EQ(file_calls, (std::vector<std::string>{"CreateFileA", "WriteFile", "CloseHandle", "DeleteFileA"}));
 }
 
 // A failure while the folder is tested at install: a folder that cannot be

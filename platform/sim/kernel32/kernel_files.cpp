@@ -1,5 +1,5 @@
-// Files by handle: CreateFileA, ReadFile, WriteFile, GetFileSize and
-// CloseHandle (which also closes file mappings). Share modes are kept as
+// Files by handle: CreateFileA, ReadFile, WriteFile, GetFileSize,
+// FlushFileBuffers and CloseHandle (which also closes file mappings). Share modes are kept as
 // Windows keeps them: a file opened again must share what the other handles
 // do, and deletion waits for handles that do not share it.
 #include <fcntl.h>
@@ -150,6 +150,19 @@ DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD size_high) {
     // A size whose low half reads as INVALID_FILE_SIZE is told apart by the last error.
     if (low == INVALID_FILE_SIZE) winsim::set_last_error(ERROR_SUCCESS);
     return call.returns(low);
+}
+
+// What WriteFile passed on reaches the disk before it returns (fsync); the
+// handle must have been opened for writing.
+BOOL WINAPI FlushFileBuffers(HANDLE handle) {
+    Call call("FlushFileBuffers", {arg::handle(handle)});
+    if (call.injected()) return call.fails_as_planned(FALSE);
+    winsim::Kernel32Lock kernel;
+    winsim::OpenFile* file = kernel->objects.file(handle);
+    if (file == nullptr) return call.fails(FALSE, ERROR_INVALID_HANDLE);
+    if (!file->writable) return call.fails(FALSE, ERROR_ACCESS_DENIED);
+    if (winsim::host_io::sync(file->descriptor) != 0) return call.fails(FALSE, winsim::windows_error(errno, file->host_path));
+    return call.returns(TRUE);
 }
 
 BOOL WINAPI CloseHandle(HANDLE handle) {

@@ -1,5 +1,7 @@
 #include "platform/sim/machine/call.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -105,6 +107,7 @@ Arg literal(std::string shown, std::string text) {
 Call::Call(const char* function, std::initializer_list<Arg> arguments, Errors errors, const void* caller)
     : errors_(errors) {
     std::string caller_name = ModuleRegistry::instance().module_name_at(caller);
+    bool ends_process = false;
 
     MachineLock machine;
     if (errors != Errors::none && !machine->faults.empty()) {
@@ -114,16 +117,21 @@ Call::Call(const char* function, std::initializer_list<Arg> arguments, Errors er
         const FaultDecision decision = machine->faults.consult(function, texts);
         injected_ = decision.inject;
         planned_error_ = decision.error;
+        ends_process = decision.inject && decision.action == FaultAction::end_process;
     }
-    if (!machine->journal.recording()) return;
-    JournalEntry entry;
-    entry.function = function;
-    entry.arguments.reserve(arguments.size());
-    for (const Arg& argument : arguments) entry.arguments.push_back(argument.shown);
-    entry.injected = injected_;
-    entry.clock_ns = machine->clock_ns;
-    entry.caller = std::move(caller_name);
-    sequence_ = machine->journal.open(std::move(entry));
+    if (machine->journal.recording()) {
+        JournalEntry entry;
+        entry.function = function;
+        entry.arguments.reserve(arguments.size());
+        for (const Arg& argument : arguments) entry.arguments.push_back(argument.shown);
+        entry.injected = injected_;
+        entry.clock_ns = machine->clock_ns;
+        entry.caller = std::move(caller_name);
+        sequence_ = machine->journal.open(std::move(entry));
+    }
+    // The process is killed in this call: the journal keeps the call as one
+    // that did not return, and nothing else runs.
+    if (ends_process) ::_exit(static_cast<int>(planned_error_));
 }
 
 Call::~Call() {

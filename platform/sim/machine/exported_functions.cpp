@@ -44,6 +44,8 @@ const ExportedFunction functions[] = {
     WINSIM_SIMULATED(kernel32, GetCurrentDirectoryA),
     WINSIM_SIMULATED(kernel32, SetCurrentDirectoryA),
     WINSIM_SIMULATED(kernel32, DeleteFileA),
+    WINSIM_SIMULATED(kernel32, MoveFileExA),
+    WINSIM_SIMULATED(kernel32, FlushFileBuffers),
     WINSIM_SIMULATED(kernel32, GetFileAttributesA),
     WINSIM_SIMULATED(kernel32, GetTempPathA),
     WINSIM_SIMULATED(kernel32, GetTempFileNameA),
@@ -112,6 +114,8 @@ static_assert(renamed(WINSIM_EXPANDED_TEXT(RemoveDirectoryA)), "windows_host_nam
 static_assert(renamed(WINSIM_EXPANDED_TEXT(GetCurrentDirectoryA)), "windows_host_names.h must rename GetCurrentDirectoryA");
 static_assert(renamed(WINSIM_EXPANDED_TEXT(SetCurrentDirectoryA)), "windows_host_names.h must rename SetCurrentDirectoryA");
 static_assert(renamed(WINSIM_EXPANDED_TEXT(DeleteFileA)), "windows_host_names.h must rename DeleteFileA");
+static_assert(renamed(WINSIM_EXPANDED_TEXT(MoveFileExA)), "windows_host_names.h must rename MoveFileExA");
+static_assert(renamed(WINSIM_EXPANDED_TEXT(FlushFileBuffers)), "windows_host_names.h must rename FlushFileBuffers");
 static_assert(renamed(WINSIM_EXPANDED_TEXT(GetFileAttributesA)), "windows_host_names.h must rename GetFileAttributesA");
 static_assert(renamed(WINSIM_EXPANDED_TEXT(GetTempPathA)), "windows_host_names.h must rename GetTempPathA");
 static_assert(renamed(WINSIM_EXPANDED_TEXT(GetTempFileNameA)), "windows_host_names.h must rename GetTempFileNameA");

@@ -52,6 +52,7 @@ FaultDecision FaultPlan::consult(std::string_view function, const std::vector<st
         if (due && !decision.inject) {
             decision.inject = true;
             decision.error = rule.error;
+            decision.action = rule.action;
         }
     }
     if (decision.inject) ++injected_;

@@ -17,6 +17,7 @@ bool glob_matches(std::string_view pattern, std::string_view text);
 struct FaultDecision {
     bool inject = false;
     std::int64_t error = 0;
+    FaultAction action = FaultAction::fail;
 };
 
 class FaultPlan {

@@ -54,6 +54,14 @@ int remove_folder(const std::string& path);
 int remove_file(const std::string& path);
 // Fails with EEXIST when `to` exists.
 int rename_no_replace(const std::string& from, const std::string& to);
+// `to`, if it is there, replaced by `from` in one step: the name holds one
+// file or the other at every moment. EXDEV between host file systems.
+int rename_replace(const std::string& from, const std::string& to);
+// The file's data on the disk (fsync).
+int sync(int descriptor);
+// The same by name; for a folder, its entries (a no-op where the host's
+// folders cannot be synced by themselves: its rename writes through).
+int sync_named(const std::string& path, bool folder);
 
 // A view of `length` bytes of the file at `offset` (a multiple of the
 // allocation granularity), shared with the file; null when it cannot be made.

@@ -81,6 +81,20 @@ int rename_no_replace(const std::string& from, const std::string& to) {
     return result;
 }
 
+int rename_replace(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+
+int sync(int descriptor) { return ::fsync(descriptor); }
+
+int sync_named(const std::string& path, bool folder) {
+    const int descriptor = ::open(path.c_str(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    const int result = ::fsync(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    return result;
+}
+
 void* map_view(int descriptor, std::uint64_t offset, std::size_t length, bool write) {
     void* address = ::mmap(nullptr, length, write ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, descriptor,
                            static_cast<off_t>(offset));

@@ -198,6 +198,27 @@ int rename_no_replace(const std::string& from, const std::string& to) {
     return MoveFileExW(wide(from).c_str(), wide(to).c_str(), 0) ? 0 : failed();
 }
 
+int rename_replace(const std::string& from, const std::string& to) {
+    return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : failed();
+}
+
+int sync(int descriptor) { return FlushFileBuffers(os_handle(descriptor)) ? 0 : failed(); }
+
+int sync_named(const std::string& path, bool folder) {
+    // A folder is not opened to be flushed here: the move that changed it
+    // wrote through.
+    if (folder) return 0;
+    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return failed();
+    const bool flushed = FlushFileBuffers(file);
+    const int result = flushed ? 0 : failed();
+    CloseHandle(file);
+    return result;
+}
+
 void* map_view(int descriptor, std::uint64_t offset, std::size_t length, bool write) {
     HANDLE mapping = CreateFileMappingW(os_handle(descriptor), nullptr, write ? PAGE_READWRITE : PAGE_READONLY, 0, 0,
                                         nullptr);

@@ -8,7 +8,7 @@
 //   order, with its arguments and result as text;
 // - the fault plan: rules that make the Nth call (or every call from the Nth)
 //   of a named function fail with a given error code, optionally only calls
-//   one of whose arguments matches a pattern;
+//   one of whose arguments matches a pattern, or end the process there;
 // - the clock: simulated time that the panel's ticks advance and that
 //   GetTickCount, timeGetTime and every device's play position read;
 // - the modal answer queue: the answers that message boxes and the open-file
@@ -49,6 +49,14 @@ struct JournalEntry {
 // has not returned reads `CreateDirectoryA("D:\\Sim") did not return`.
 std::string describe(const JournalEntry& entry);
 
+// What a rule does to the call it chooses.
+enum class FaultAction {
+    fail,         // the call fails with the rule's error
+    end_process,  // the process ends in the call, as a process killed there ends: with the rule's
+                  // error as its exit status, at once (_exit): nothing runs after it, no buffer of the
+                  // process (a C runtime stream's) reaches its file, what the kernel was given stays
+};
+
 struct FaultRule {
     std::string function;          // exact name, e.g. "CreateDirectoryA"
     std::uint64_t nth = 1;         // the Nth matching call after the rule was planned, from 1
@@ -56,6 +64,7 @@ struct FaultRule {
     std::string argument_pattern;  // empty: every call matches; else a glob (* and ?), matched without
                                    // regard to case against each argument's text without its quotes
     std::int64_t error = 0;        // the error the call fails with (last error, MCI code, HRESULT, ...)
+    FaultAction action = FaultAction::fail;
 };
 
 enum class ModalKind { message_box, open_file };

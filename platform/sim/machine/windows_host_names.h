@@ -22,6 +22,8 @@
 #define GetCurrentDirectoryA winsim_GetCurrentDirectoryA
 #define SetCurrentDirectoryA winsim_SetCurrentDirectoryA
 #define DeleteFileA winsim_DeleteFileA
+#define MoveFileExA winsim_MoveFileExA
+#define FlushFileBuffers winsim_FlushFileBuffers
 #define GetFileAttributesA winsim_GetFileAttributesA
 #define GetTempPathA winsim_GetTempPathA
 #define GetTempFileNameA winsim_GetTempFileNameA
