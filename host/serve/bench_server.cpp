@@ -10,6 +10,7 @@
 #include "host/host_error.h"
 #include "host/number_text.h"
 #include "host/serve/embedded_files.h"
+#include "host/serve/guarded_http_server.h"
 #include "host/serve/json.h"
 #include "host/simulation_variable_table.h"
 #include "platform/sim/machine/machine.h"
@@ -43,10 +44,14 @@ std::optional<double> query_number(const std::string& text) {
 }  // namespace
 
 BenchServer::BenchServer(PanelEngine& engine, EventStream& events, ModalBridge& modal)
-    : engine_(engine), events_(events), modal_(modal), server_(std::make_unique<httplib::Server>()) {
+    : engine_(engine), events_(events), modal_(modal) {
     // An event stream holds a worker while its page is open: room for the
-    // pages the event stream admits and for the requests beside them.
-    server_->new_task_queue = [] { return new httplib::ThreadPool(48); };
+    // pages the event stream admits and for the requests beside them. A
+    // connection waiting for its request holds none.
+    ConnectionLimits limits;
+    limits.workers = 48;
+    limits.most_body_bytes = most_body_bytes;
+    server_ = std::make_unique<GuardedHttpServer>(limits);
     server_->set_payload_max_length(most_body_bytes);
     server_->set_keep_alive_max_count(1000);
     routes();
@@ -66,6 +71,8 @@ void BenchServer::listen() {
     // it looks at this: one of the two sees the other.
     listening_ = true;
     if (!stopping_) server_->listen_after_bind();
+    // The pages were told the stream ends (stop()): their workers come back.
+    server_->close_connections();
     listening_ = false;
 }
 
@@ -83,6 +90,9 @@ void BenchServer::refuse(const httplib::Request& request, httplib::Response& res
                          const std::string& sentence) {
     response.status = status;
     response.set_content("{\"error\":" + json_text(sentence) + "}", "application/json");
+    // A refused client gets its answer and the end of the connection at
+    // once: nothing waits for what it might send next.
+    response.set_header("Connection", "close");
     engine_.log("", "refused " + request.method + " " + request.path + ": " + sentence);
 }
 
@@ -116,6 +126,16 @@ void BenchServer::routes() {
                 refuse(request, response, 403, "a request from the page of \"" + origin + "\" is not taken");
                 return httplib::Server::HandlerResponse::Handled;
             }
+        }
+        // A body is read only when it comes whole with its length, within
+        // the limit: refused from the head otherwise.
+        if (request.has_header("Transfer-Encoding")) {
+            refuse(request, response, 411, "a body must come whole, with its Content-Length, not in chunks");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (request.get_header_value<std::uint64_t>("Content-Length") > most_body_bytes) {
+            refuse(request, response, 413, "the body is larger than 64 KiB");
+            return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
