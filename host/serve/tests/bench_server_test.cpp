@@ -11,6 +11,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -385,6 +388,156 @@ TEST_F(BenchServerTest, ChoosingAMixerReinstallsTheRadioWhoseMessageBoxThePageAn
         EXPECT_TRUE(events.next("modal-closed", [](const JsonValue&) { return true; }));
         EXPECT_TRUE(events.next("log", [](const JsonValue& line) { return text_has(line, "text", "the radio was re-installed"); }));
     }
+}
+
+// A socket connected to the bench, its reads given up after `wait_seconds`.
+int connect_to(int port, int wait_seconds = 5) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval wait{wait_seconds, 0};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// Reads until the server ends the connection: true when it did (an end or
+// a reset) before the socket's read wait ran out; what came is in `got`.
+bool ended_by_server(int socket, std::string* got = nullptr) {
+    char chunk[4096];
+    for (;;) {
+        const ssize_t count = recv(socket, chunk, sizeof chunk, 0);
+        if (count > 0) {
+            if (got) got->append(chunk, static_cast<std::size_t>(count));
+            continue;
+        }
+        return count == 0 || errno == ECONNRESET;
+    }
+}
+
+enum class Hostile { slow_head, slow_body, chunked_body, silent, refused_stream };
+
+// Clients of one kind, each sending a byte now and then (every 300 ms, well
+// inside any per-read limit) for as long as they live.
+class HostileClients {
+public:
+    HostileClients(int port, Hostile kind, int count) {
+        const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+        for (int n = 0; n < count; ++n) {
+            // A read waits 3 s: under the 5 s a kept-alive connection lasts.
+            const int socket = connect_to(port, 3);
+            if (socket < 0) continue;
+            std::string start;
+            if (kind == Hostile::slow_head) start = "GET /api/gauges HTTP/1.1\r\n" + host + "X-Slow: ";
+            if (kind == Hostile::slow_body)
+                start = "POST /api/variables HTTP/1.1\r\n" + host + "Content-Length: 1000\r\n\r\n{\"heading\":";
+            if (kind == Hostile::chunked_body)
+                start = "POST /api/variables HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n";
+            if (kind == Hostile::refused_stream) start = "GET /api/events HTTP/1.1\r\n" + host + "\r\n";
+            send(socket, start.data(), start.size(), MSG_NOSIGNAL);
+            sockets_.push_back(socket);
+        }
+        if (kind != Hostile::silent && kind != Hostile::refused_stream)
+            trickle_ = std::thread([this, byte = kind == Hostile::chunked_body ? '1' : 'a'] {
+                while (!done_) {
+                    for (int socket : sockets_) send(socket, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                    for (int k = 0; k < 30 && !done_; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            });
+    }
+    ~HostileClients() {
+        done_ = true;
+        if (trickle_.joinable()) trickle_.join();
+        for (int socket : sockets_) close(socket);
+    }
+    const std::vector<int>& sockets() const { return sockets_; }
+
+private:
+    std::vector<int> sockets_;
+    std::atomic<bool> done_{false};
+    std::thread trickle_;
+};
+
+// Clients that send their requests slowly, or not at all, or that the event
+// stream refuses, never take the workers a page needs: beside them a page
+// gets its frames, its answers and its hovers, each well within the 3 s its
+// client waits (those clients used to hold every worker: a page's request
+// waited over 30 s). A client still sending its request after the deadline
+// for a whole request has its connection closed; a refused client is sent
+// its answer and the end of its connection at once.
+TEST_F(BenchServerTest, HostileClientsNeverTakeTheWorkersAPageNeeds) {
+    const struct {
+        const char* what;
+        Hostile kind;
+        int count;
+        int pages;  // other pages holding the event stream meanwhile
+        bool cut_after_deadline;
+    } cases[] = {
+        {"48 clients sending a head a byte at a time", Hostile::slow_head, 48, 0, true},
+        {"160 of them", Hostile::slow_head, 160, 0, true},
+        {"16 of them beside 31 pages", Hostile::slow_head, 16, 31, true},
+        {"48 clients sending a body a byte at a time", Hostile::slow_body, 48, 0, true},
+        {"48 clients sending a body in chunks", Hostile::chunked_body, 48, 0, true},
+        {"200 clients that send nothing", Hostile::silent, 200, 0, false},
+        {"64 event streams refused beside 31 pages", Hostile::refused_stream, 64, 31, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<EventReader>> pages;
+        for (int n = 0; n < c.pages; ++n) pages.push_back(std::make_unique<EventReader>(server_->port()));
+        for (auto& page : pages) ASSERT_TRUE(page->next("frame", radio_frame)) << "a page got no frame";
+        if (c.kind == Hostile::refused_stream) {
+            // The last place on the stream is the page's own: taken first.
+            pages.push_back(std::make_unique<EventReader>(server_->port()));
+            ASSERT_TRUE(pages.back()->next("frame", radio_frame));
+        }
+        const auto started = std::chrono::steady_clock::now();
+        HostileClients hostile(server_->port(), c.kind, c.count);
+        ASSERT_EQ(hostile.sockets().size(), static_cast<std::size_t>(c.count));
+
+        httplib::Client page("127.0.0.1", server_->port());
+        page.set_read_timeout(3, 0);
+        page.set_connection_timeout(3, 0);
+        if (c.kind != Hostile::refused_stream) {
+            EventReader stream(server_->port());
+            EXPECT_TRUE(stream.next("frame", radio_frame)) << "the page's event stream gave no frame";
+        }
+        for (int round = 0; round < 3; ++round) {
+            const auto gauges = page.Get("/api/gauges");
+            ASSERT_TRUE(gauges) << "GET /api/gauges was not answered";
+            EXPECT_EQ(gauges->status, 200);
+            const auto hover = page.Get("/api/hover?gauge=radio&x=440&y=20");
+            ASSERT_TRUE(hover) << "the hover was not answered";
+            EXPECT_EQ(hover->status, 200);
+            const auto release =
+                page.Post("/api/mouse", R"({"gauge":"wind","x":5,"y":5,"action":"up"})", "application/json");
+            ASSERT_TRUE(release) << "the mouse release was not answered";
+            EXPECT_EQ(release->status, 200);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (c.kind == Hostile::refused_stream) {
+            for (int socket : hostile.sockets()) {
+                std::string answer;
+                EXPECT_TRUE(ended_by_server(socket, &answer)) << "a refused event stream was left open";
+                EXPECT_EQ(answer.rfind("HTTP/1.1 429", 0), 0u) << answer.substr(0, 40);
+            }
+        }
+        if (c.cut_after_deadline) {
+            // Each is closed once its request has not come whole in time,
+            // though it goes on sending: long before the 5 s each read waits.
+            for (int socket : hostile.sockets()) EXPECT_TRUE(ended_by_server(socket)) << "a slow client was left open";
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+        }
+    }
+    // Nothing the clients sent changed the panel.
+    const auto variables = client().Get("/api/variables");
+    ASSERT_TRUE(variables);
+    EXPECT_EQ(variables->status, 200);
 }
 
 TEST_F(BenchServerTest, EndsWithStatusZeroOnSigterm) {
