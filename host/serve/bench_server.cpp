@@ -428,7 +428,14 @@ void BenchServer::routes() {
             if (!file) return refuse(request, response, 400, error);
             if (modal_.open_kind() != winsim::ModalKind::open_file)
                 return refuse(request, response, 409, "no open-file dialog is open");
-            done = modal_.answer_path(winsim::Machine::instance().windows_path(*file), error);
+            // The gauge is given exactly the file checked: its Windows path
+            // must lead back to it.
+            winsim::Machine& machine = winsim::Machine::instance();
+            const std::string windows = machine.windows_path(*file);
+            if (machine.host_path(windows) != *file)
+                return refuse(request, response, 400,
+                              "\"" + *path + "\" has no Windows path that leads to it (" + windows + ")");
+            done = modal_.answer_path(windows, error);
         } else {
             return refuse(request, response, 400, "give an answer, a path or cancel: true");
         }

@@ -173,6 +173,13 @@ struct Refusal {
 TEST_F(BenchServerTest, RefusesBadRequestsWithASentenceAndChangesNothing) {
     httplib::Client c = client();
     ASSERT_TRUE(c.Get("/api/files?folder=/tmp"));  // the folder answers must lie in
+    // A file inside it whose name, read as a Windows path, climbs out of it.
+    const std::filesystem::path backslash_folder =
+        std::filesystem::temp_directory_path() / ("bench-backslash-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(backslash_folder / "outside");
+    const std::filesystem::path backslash_file = backslash_folder / "..\\outside\\secret.wav";
+    std::ofstream(backslash_file).put('x');
+    std::ofstream(backslash_folder / "outside" / "secret.wav").put('x');
     const auto variables_before = c.Get("/api/variables");
     ASSERT_TRUE(variables_before);
     const auto tooltip_before = c.Get("/api/hover?gauge=radio&x=440&y=20");
@@ -192,6 +199,8 @@ TEST_F(BenchServerTest, RefusesBadRequestsWithASentenceAndChangesNothing) {
         {"not-a-number query", "GET", "/api/hover?gauge=radio&x=nan&y=2", "", {}},
         {"path outside the listed folder", "POST", "/api/modal", R"({"path":"/etc/passwd"})", {}},
         {"path climbing out", "POST", "/api/modal", R"({"path":"/tmp/../etc/passwd"})", {}},
+        {"a backslash in a name", "POST", "/api/modal", "{\"path\":" + json_text(backslash_file.string()) + "}", {},
+         "backslash"},
         {"body over 64 KiB", "POST", "/api/variables", R"({"heading":)" + std::string(70000, '1') + "}", {}},
         {"malformed JSON", "POST", "/api/variables", R"({"heading":90,)", {}},
         {"not an object", "POST", "/api/scenario", "[1,2]", {}},
@@ -221,6 +230,41 @@ TEST_F(BenchServerTest, RefusesBadRequestsWithASentenceAndChangesNothing) {
     }
     EXPECT_EQ(c.Get("/api/variables")->body, variables_before->body);
     EXPECT_EQ(c.Get("/api/hover?gauge=radio&x=440&y=20")->body, tooltip_before->body);
+    std::filesystem::remove_all(backslash_folder);
+}
+
+// The file a gauge is given is the file checked: inside the folder listed
+// last, and with no backslash in a name, which the gauge's Windows path
+// would take as a folder separator.
+TEST(FileChooserTest, AFileIsTakenOnlyInsideTheFolderListedAndWithoutABackslash) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("file-chooser-test-" + std::to_string(::getpid()));
+    fs::create_directories(root / "listed" / "inner");
+    fs::create_directories(root / "outside");
+    const struct {
+        const char* name;  // below root
+        bool taken;
+    } cases[] = {
+        {"listed/plain.wav", true},
+        {"listed/inner/deeper.wav", true},
+        {"listed/..\\outside\\secret.wav", false},
+        {"listed/a\\b.wav", false},
+        {"listed/trailing\\", false},
+        {"outside/secret.wav", false},
+    };
+    for (const auto& c : cases) std::ofstream(root / c.name).put('x');
+    FileChooser chooser;
+    std::string error;
+    ASSERT_TRUE(chooser.list((root / "listed").string(), error)) << error;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        error.clear();
+        const std::optional<std::string> taken = chooser.check((root / c.name).string(), error);
+        EXPECT_EQ(taken.has_value(), c.taken) << error;
+        if (taken) EXPECT_EQ(*taken, fs::canonical(root / c.name).string());
+        else EXPECT_FALSE(error.empty());
+    }
+    fs::remove_all(root);
 }
 
 // GET /api/variables gives each field of the variable table with what the
