@@ -182,7 +182,11 @@ void BenchServer::routes() {
             "text/event-stream",
             [subscription](std::size_t, httplib::DataSink& sink) {
                 std::optional<StreamEvent> event = subscription->next(std::chrono::milliseconds(1000));
-                if (subscription->closed()) return false;
+                if (!event && subscription->closed()) {
+                    // The end of the stream, after every event the page was to have.
+                    sink.done();
+                    return true;
+                }
                 // A comment when nothing happened: a page that has gone is found within a second.
                 const std::string text = event ? event_text(*event) : std::string(": idle\n\n");
                 return sink.write(text.data(), text.size());

@@ -2,6 +2,8 @@
 // it must refuse, a page that goes mid-frame, a click and a hover on the
 // radio.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/serve/bench_folder.h"
 #include "host/serve/bench_server.h"
 #include "host/serve/event_stream.h"
 #include "host/serve/json.h"
@@ -40,14 +43,15 @@ namespace {
 
 class ServeProcess {
 public:
-    ServeProcess() {
+    explicit ServeProcess(std::vector<std::string> options = {"--module-path", GAUGE_MODULE_DIR}) {
         int out[2];
         if (pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> words = {PANEL_HOST, "serve", "--port", "0", "--module-path", GAUGE_MODULE_DIR};
+        std::vector<std::string> words = {PANEL_HOST, "serve", "--port", "0"};
+        words.insert(words.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
@@ -70,6 +74,41 @@ public:
         waitpid(pid_, &status, 0);
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Waits for it to end by itself; the exit status, or -1 when it did not
+    // end within `wait` (then it is killed) or ended by a signal.
+    int wait_for_end(std::chrono::seconds wait) {
+        if (pid_ <= 0) return -1;
+        const auto until = std::chrono::steady_clock::now() + wait;
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                pid_ = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void kill_at_once() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // The bench's own temporary folder: where the radio's copy it runs is.
+    std::filesystem::path folder() const {
+        std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+        std::string line;
+        while (std::getline(maps, line)) {
+            const std::size_t at = line.find("/panel-serve-");
+            if (at != std::string::npos && line.ends_with("/radio.so"))
+                return std::filesystem::path(line.substr(line.find('/'))).parent_path();
+        }
+        return {};
     }
     int port() const { return port_; }
 
@@ -95,6 +134,14 @@ public:
         send(socket_, request.data(), request.size(), 0);
     }
     ~EventReader() { close(socket_); }
+
+    // Reads until the server ends the stream; true when it ended with the
+    // chunked encoding's last chunk, within ten seconds.
+    bool ends() {
+        while (fill()) {
+        }
+        return buffer_.ends_with("0\r\n\r\n");
+    }
 
     // Reads at least `count` bytes of the stream.
     bool read_bytes(std::size_t count) {
@@ -588,6 +635,99 @@ TEST_F(BenchServerTest, EndsWithStatusZeroOnSigterm) {
     ServeProcess other;
     ASSERT_GT(other.port(), 0);
     EXPECT_EQ(other.stop(), 0);
+}
+
+// A module call that hangs ends the bench (the panel thread cannot be taken
+// back): before that, every page is told why, after what it had queued, and
+// its stream ends whole; the bench's temporary folder, with the radio's
+// copy, is gone. The wind gauge is here a gauge that hangs once the wind
+// speed is set.
+TEST(BenchHangTest, AHangTellsEachPageWhyAndLeavesNoTemporaryFolder) {
+    namespace fs = std::filesystem;
+    const fs::path modules = fs::temp_directory_path() / ("bench-hang-test-" + std::to_string(::getpid()));
+    fs::create_directories(modules);
+    fs::copy_file(HANG_MODULE, modules / "ZOLV_WIND_GAUGE.so", fs::copy_options::overwrite_existing);
+    ServeProcess bench({"--call-limit", "1", "--module-path", modules.string(), "--module-path", GAUGE_MODULE_DIR});
+    ASSERT_GT(bench.port(), 0);
+    const fs::path folder = bench.folder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(fs::exists(folder / "radio.so")) << "the radio runs from a copy in the bench's folder";
+    std::vector<std::unique_ptr<EventReader>> pages;
+    for (int n = 0; n < 3; ++n) {
+        pages.push_back(std::make_unique<EventReader>(bench.port()));
+        ASSERT_TRUE(pages.back()->next("frame", radio_frame));
+    }
+    httplib::Client c("127.0.0.1", bench.port());
+    c.set_read_timeout(5, 0);
+    c.Post("/api/variables", R"({"wind_speed":5})", "application/json");  // its answer may never come
+    for (auto& page : pages) {
+        const std::optional<JsonValue> told = page->next("log", [](const JsonValue& line) {
+            return text_has(line, "text", "the bench has stopped: ");
+        });
+        ASSERT_TRUE(told) << "a page was not told of the hang";
+        EXPECT_TRUE(text_has(*told, "text", "module hang: element 2 (needle) needle callback"))
+            << told->find("text")->as_string();
+        EXPECT_TRUE(text_has(*told, "text", "did not return within 1 s")) << told->find("text")->as_string();
+        EXPECT_TRUE(page->ends()) << "the stream did not end whole";
+    }
+    EXPECT_EQ(bench.wait_for_end(std::chrono::seconds(10)), 2);
+    EXPECT_FALSE(fs::exists(folder)) << folder;
+    fs::remove_all(modules);
+}
+
+// A bench that starts removes the temporary folders benches no longer
+// running left (one killed, say), and only those.
+TEST(BenchFolderTest, TheFoldersOfBenchesNoLongerRunningAreRemoved) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("bench-folder-test-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    std::vector<int> held;
+    const struct {
+        const char* name;
+        const char* owner;  // "free", "held" or "none"
+        bool old;           // last written over a minute ago
+        bool removed;
+    } cases[] = {
+        {"panel-serve-killed", "free", false, true},
+        {"panel-serve-running", "held", false, false},
+        {"panel-serve-starting", "none", false, false},
+        {"panel-serve-forgotten", "none", true, true},
+        {"panel-host-drive-other", "free", true, false},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(root / c.name / "radio.res");
+        std::ofstream(root / c.name / "radio.so").put('x');
+        if (std::string(c.owner) != "none") {
+            const int file = ::open((root / c.name / ".owner").c_str(), O_RDWR | O_CREAT, 0600);
+            ASSERT_GE(file, 0);
+            if (std::string(c.owner) == "held") {
+                ASSERT_EQ(::flock(file, LOCK_EX), 0);
+                held.push_back(file);
+            } else {
+                ::close(file);
+            }
+        }
+        if (c.old) fs::last_write_time(root / c.name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
+    EXPECT_EQ(BenchFolder::remove_left(root), 2u);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(root / c.name), !c.removed) << c.name;
+    for (int file : held) ::close(file);
+    fs::remove_all(root);
+}
+
+// The folder of a bench that was killed goes when the next bench starts.
+TEST(BenchFolderTest, ABenchKilledLeavesAFolderTheNextRemoves) {
+    ServeProcess killed;
+    ASSERT_GT(killed.port(), 0);
+    const std::filesystem::path folder = killed.folder();
+    ASSERT_FALSE(folder.empty());
+    killed.kill_at_once();
+    ASSERT_TRUE(std::filesystem::exists(folder));
+    ServeProcess next;
+    ASSERT_GT(next.port(), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(next.stop(), 0);
 }
 
 // Bad options end the command with status 2 and a sentence, before it serves.
