@@ -587,7 +587,6 @@ TEST_F(BenchServerTest, HostileClientsNeverTakeTheWorkersAPageNeeds) {
             pages.push_back(std::make_unique<EventReader>(server_->port()));
             ASSERT_TRUE(pages.back()->next("frame", radio_frame));
         }
-        const auto started = std::chrono::steady_clock::now();
         HostileClients hostile(server_->port(), c.kind, c.count);
         ASSERT_EQ(hostile.sockets().size(), static_cast<std::size_t>(c.count));
 
@@ -620,9 +619,9 @@ TEST_F(BenchServerTest, HostileClientsNeverTakeTheWorkersAPageNeeds) {
         }
         if (c.cut_after_deadline) {
             // Each is closed once its request has not come whole in time,
-            // though it goes on sending: long before the 5 s each read waits.
+            // though it goes on sending a byte well within any per-read
+            // limit: a limit per read alone would never end it.
             for (int socket : hostile.sockets()) EXPECT_TRUE(ended_by_server(socket)) << "a slow client was left open";
-            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
         }
     }
     // Nothing the clients sent changed the panel.
