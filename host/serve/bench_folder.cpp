@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,15 +29,12 @@ unsigned BenchFolder::remove_left(const fs::path& temporary) {
         std::error_code kind;
         if (name.rfind(prefix, 0) != 0 || !it->is_directory(kind) || it->is_symlink(kind)) continue;
         const std::string owner = (it->path() / owner_name).string();
+        // No owner file: a bench just starting, or one of a build before
+        // the lock, which may still run. Left alone.
         const int file = ::open(owner.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        bool left = false;
-        if (file >= 0) {
-            left = ::flock(file, LOCK_EX | LOCK_NB) == 0;
-            ::close(file);
-        } else if (errno == ENOENT) {
-            const auto written = fs::last_write_time(it->path(), kind);
-            left = !kind && fs::file_time_type::clock::now() - written > std::chrono::minutes(1);
-        }
+        if (file < 0) continue;
+        const bool left = ::flock(file, LOCK_EX | LOCK_NB) == 0;
+        ::close(file);
         if (!left) continue;
         std::error_code removing;
         fs::remove_all(it->path(), removing);

@@ -24,9 +24,10 @@ public:
     // Removes it now (the bench is ending at once); again does nothing.
     void remove();
 
-    // The folders of benches no longer running, in `temporary`: those whose
-    // lock is free, and those without an owner file older than a minute
-    // (one that is younger may be a starting bench's). Returns how many.
+    // Removes the folders of benches no longer running in `temporary`:
+    // those whose owner file's lock is free. A folder without an owner file
+    // is left (a bench that is starting has not made it yet). Returns how
+    // many were removed.
     static unsigned remove_left(const std::filesystem::path& temporary);
 
 private:

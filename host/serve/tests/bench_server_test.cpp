@@ -691,7 +691,7 @@ TEST(BenchFolderTest, TheFoldersOfBenchesNoLongerRunningAreRemoved) {
         {"panel-serve-killed", "free", false, true},
         {"panel-serve-running", "held", false, false},
         {"panel-serve-starting", "none", false, false},
-        {"panel-serve-forgotten", "none", true, true},
+        {"panel-serve-older", "none", true, false},
         {"panel-host-drive-other", "free", true, false},
     };
     for (const auto& c : cases) {
@@ -709,7 +709,7 @@ TEST(BenchFolderTest, TheFoldersOfBenchesNoLongerRunningAreRemoved) {
         }
         if (c.old) fs::last_write_time(root / c.name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
     }
-    EXPECT_EQ(BenchFolder::remove_left(root), 2u);
+    EXPECT_EQ(BenchFolder::remove_left(root), 1u);
     for (const auto& c : cases) EXPECT_EQ(fs::exists(root / c.name), !c.removed) << c.name;
     for (int file : held) ::close(file);
     fs::remove_all(root);
