@@ -188,6 +188,7 @@ struct CallWatchdog::State {
     Monitor monitor;
     std::atomic<std::int64_t> limit_ms{static_cast<std::int64_t>(default_limit_seconds * 1000)};
     std::string context;
+    std::function<void(const std::string&)> last_words;
     std::atomic<bool> watcher_started{false};
     std::atomic<bool> watcher_idle{false};
     std::atomic<std::uint32_t> sequence{0};
@@ -249,9 +250,10 @@ void CallWatchdog::State::report_hang() {
     for (std::size_t n = 0; n < calls.size(); ++n) message += (n == 0 ? "" : ", in ") + calls[n];
     message += " did not return within " + seconds_text(limit_seconds) + " s";
     if (instruction != 0) message += " (running at " + code_location(instruction) + ")";
-    message += "; panel-host stops here (--call-limit sets the limit)\n";
+    message += "; panel-host stops here (--call-limit sets the limit)";
     flush_standard_output();
-    write_to_stderr(message);
+    write_to_stderr(message + "\n");
+    if (last_words) last_words(message);
     end_process();
 }
 
@@ -276,6 +278,11 @@ double CallWatchdog::limit() const { return static_cast<double>(state_->limit_ms
 void CallWatchdog::set_context(std::string context) {
     std::lock_guard held(state_->monitor);
     state_->context = std::move(context);
+}
+
+void CallWatchdog::set_last_words(std::function<void(const std::string& report)> words) {
+    std::lock_guard held(state_->monitor);
+    state_->last_words = std::move(words);
 }
 
 bool CallWatchdog::arm(const CallName& what) {

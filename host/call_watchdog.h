@@ -1,9 +1,10 @@
 // The watchdog over module calls: a module call that does not return within
 // the time limit is a hang. The watchdog then names the call (and the calls
 // it runs inside), where the module was running and the script line that
-// made the call, after what standard output holds, and ends the process with
-// status 2 at once: the panel thread is stuck in the module and cannot be
-// taken back.
+// made the call, after what standard output holds, gives the program its
+// last words (set_last_words: the live bench tells its pages) and ends the
+// process with status 2: the panel thread is stuck in the module and cannot
+// be taken back.
 //
 // One watcher thread serves the process, and the calls of one thread at a
 // time (the panel thread: modules are called on one thread). An outermost
@@ -14,6 +15,7 @@
 // Calls inside that call cost a count.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/call_name.h"
@@ -32,6 +34,10 @@ public:
     // What the calls are made for, the first words of a hang report, such as
     // "gauge.phs:12"; empty names nothing.
     void set_context(std::string context);
+    // Called with the hang's report (one line, no newline) on the watcher's
+    // thread after it is written and before the process ends; it must
+    // return soon, as it holds the end. Empty: nothing is called.
+    void set_last_words(std::function<void(const std::string& report)> words);
 
     // An outermost module call named `what` begins on this thread; false
     // when nothing is watched. disarm() ends the call arm() watched.

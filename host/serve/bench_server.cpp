@@ -11,9 +11,9 @@
 #include "host/host_error.h"
 #include "host/number_text.h"
 #include "host/script/script_words.h"
-#include "host/serve/client_sockets.h"
 #include "host/serve/embedded_files.h"
 #include "host/serve/gauge_inspector.h"
+#include "host/serve/guarded_http_server.h"
 #include "host/serve/json.h"
 #include "host/simulation_variable_table.h"
 #include "platform/sim/machine/machine.h"
@@ -47,10 +47,14 @@ std::optional<double> query_number(const std::string& text) {
 }  // namespace
 
 BenchServer::BenchServer(PanelEngine& engine, EventStream& events, ModalBridge& modal)
-    : engine_(engine), events_(events), modal_(modal), server_(std::make_unique<httplib::Server>()) {
+    : engine_(engine), events_(events), modal_(modal) {
     // An event stream holds a worker while its page is open: room for the
-    // pages the event stream admits and for the requests beside them.
-    server_->new_task_queue = [] { return new httplib::ThreadPool(48); };
+    // pages the event stream admits and for the requests beside them. A
+    // connection waiting for its request holds none.
+    ConnectionLimits limits;
+    limits.workers = 48;
+    limits.most_body_bytes = most_body_bytes;
+    server_ = std::make_unique<GuardedHttpServer>(limits);
     server_->set_payload_max_length(most_body_bytes);
     server_->set_keep_alive_max_count(1000);
     routes();
@@ -70,6 +74,8 @@ void BenchServer::listen() {
     // it looks at this: one of the two sees the other.
     listening_ = true;
     if (!stopping_) server_->listen_after_bind();
+    // The pages were told the stream ends (stop()): their workers come back.
+    server_->close_connections();
     listening_ = false;
 }
 
@@ -81,15 +87,15 @@ void BenchServer::stop() {
     // that came just after listen() was entered waits for the loop.
     while (listening_ && !server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server_->stop();
-    // Kept-alive connections waiting for their next request would hold the
-    // server's workers for seconds more.
-    shut_client_connections(port_);
 }
 
 void BenchServer::refuse(const httplib::Request& request, httplib::Response& response, int status,
                          const std::string& sentence) {
     response.status = status;
     response.set_content("{\"error\":" + json_text(sentence) + "}", "application/json");
+    // A refused client gets its answer and the end of the connection at
+    // once: nothing waits for what it might send next.
+    response.set_header("Connection", "close");
     engine_.log("", "refused " + request.method + " " + request.path + ": " + sentence);
 }
 
@@ -123,6 +129,16 @@ void BenchServer::routes() {
                 refuse(request, response, 403, "a request from the page of \"" + origin + "\" is not taken");
                 return httplib::Server::HandlerResponse::Handled;
             }
+        }
+        // A body is read only when it comes whole with its length, within
+        // the limit: refused from the head otherwise.
+        if (request.has_header("Transfer-Encoding")) {
+            refuse(request, response, 411, "a body must come whole, with its Content-Length, not in chunks");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (request.get_header_value<std::uint64_t>("Content-Length") > most_body_bytes) {
+            refuse(request, response, 413, "the body is larger than 64 KiB");
+            return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
@@ -169,7 +185,11 @@ void BenchServer::routes() {
             "text/event-stream",
             [subscription](std::size_t, httplib::DataSink& sink) {
                 std::optional<StreamEvent> event = subscription->next(std::chrono::milliseconds(1000));
-                if (subscription->closed()) return false;
+                if (!event && subscription->closed()) {
+                    // The end of the stream, after every event the page was to have.
+                    sink.done();
+                    return true;
+                }
                 // A comment when nothing happened: a page that has gone is found within a second.
                 const std::string text = event ? event_text(*event) : std::string(": idle\n\n");
                 return sink.write(text.data(), text.size());
@@ -528,7 +548,13 @@ void BenchServer::routes() {
             if (!file) return refuse(request, response, 400, error);
             if (modal_.open_kind() != winsim::ModalKind::open_file)
                 return refuse(request, response, 409, "no open-file dialog is open");
-            const std::string windows = winsim::Machine::instance().windows_path(*file);
+            // The gauge is given exactly the file checked: its Windows path
+            // must lead back to it.
+            winsim::Machine& machine = winsim::Machine::instance();
+            const std::string windows = machine.windows_path(*file);
+            if (machine.host_path(windows) != *file)
+                return refuse(request, response, 400,
+                              "\"" + *path + "\" has no Windows path that leads to it (" + windows + ")");
             done = modal_.answer_path(windows, error);
             recorded = "answer open-file " + script::in_quotes(windows);
         } else {

@@ -3,8 +3,11 @@
 // its Host header must name this server (127.0.0.1:PORT or localhost:PORT),
 // so that a page whose domain was rebound to this address cannot use it; a
 // POST that carries an Origin must come from this server's own page; bodies
-// over 64 KiB are refused. A refusal is a 4xx with {"error":"sentence"},
-// changes nothing, and is logged to the pages.
+// over 64 KiB are refused, and so is a body sent in chunks, from the head,
+// before anything waits for the body. A refusal is a 4xx with
+// {"error":"sentence"}, changes nothing, is logged to the pages, and closes
+// its connection. The connections are kept by GuardedHttpServer: a slow
+// client holds no worker.
 #pragma once
 
 #include <atomic>
@@ -18,12 +21,13 @@
 #include "host/serve/panel_engine.h"
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 }  // namespace httplib
 
 namespace host::serve {
+
+class GuardedHttpServer;
 
 class BenchServer {
 public:
@@ -53,7 +57,7 @@ private:
     EventStream& events_;
     ModalBridge& modal_;
     FileChooser files_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<GuardedHttpServer> server_;
     std::atomic<int> port_{-1};
     std::atomic<bool> listening_{false};
     std::atomic<bool> stopping_{false};

@@ -10,7 +10,7 @@ std::string event_text(const StreamEvent& event) { return "event: " + event.name
 
 std::optional<StreamEvent> Subscription::next(std::chrono::milliseconds wait) {
     std::unique_lock lock(mutex_);
-    ready_.wait_for(lock, wait, [&] { return closed_ || !queue_.empty(); });
+    ready_.wait_for(lock, wait, [&] { return closed_ || ended_ || !queue_.empty(); });
     if (closed_ || queue_.empty()) return std::nullopt;
     StreamEvent event = std::move(queue_.front());
     queue_.pop_front();
@@ -19,7 +19,7 @@ std::optional<StreamEvent> Subscription::next(std::chrono::milliseconds wait) {
 
 bool Subscription::closed() const {
     std::lock_guard lock(mutex_);
-    return closed_;
+    return closed_ || (ended_ && queue_.empty());
 }
 
 std::size_t Subscription::dropped() const {
@@ -30,7 +30,7 @@ std::size_t Subscription::dropped() const {
 void Subscription::push(const StreamEvent& event) {
     {
         std::lock_guard lock(mutex_);
-        if (closed_) return;
+        if (closed_ || ended_) return;
         // A page behind by a frame of this gauge gets the newer frame only,
         // in the older one's place: ahead of the events that came after
         // that, such as an input confirmation the newer frame covers too.
@@ -54,6 +54,14 @@ void Subscription::push(const StreamEvent& event) {
     ready_.notify_one();
 }
 
+void Subscription::end() {
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+    }
+    ready_.notify_all();
+}
+
 void Subscription::close() {
     {
         std::lock_guard lock(mutex_);
@@ -75,13 +83,34 @@ std::shared_ptr<Subscription> EventStream::subscribe() {
         subscription->push(event);
     }
     subscriptions_.push_back(subscription);
+    ++open_;
     return subscription;
 }
 
 void EventStream::unsubscribe(const std::shared_ptr<Subscription>& subscription) {
+    {
+        std::lock_guard lock(mutex_);
+        subscriptions_.erase(std::remove(subscriptions_.begin(), subscriptions_.end(), subscription),
+                             subscriptions_.end());
+        subscription->close();
+        if (open_ > 0) --open_;
+    }
+    unsubscribed_.notify_all();
+}
+
+void EventStream::end_all(const StreamEvent& last) {
     std::lock_guard lock(mutex_);
-    subscriptions_.erase(std::remove(subscriptions_.begin(), subscriptions_.end(), subscription), subscriptions_.end());
-    subscription->close();
+    closed_ = true;
+    for (const auto& subscription : subscriptions_) {
+        subscription->push(last);
+        subscription->end();
+    }
+    subscriptions_.clear();
+}
+
+bool EventStream::wait_until_ended(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    return unsubscribed_.wait_for(lock, wait, [&] { return open_ == 0; });
 }
 
 std::size_t EventStream::subscribers() const {

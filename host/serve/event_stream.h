@@ -35,6 +35,8 @@ public:
     // The next event, waiting at most `wait`; nothing when none came or the
     // stream is closed.
     std::optional<StreamEvent> next(std::chrono::milliseconds wait);
+    // Closed, or ended and every event before the end taken: the page's
+    // stream is to end.
     bool closed() const;
     std::size_t dropped() const;
 
@@ -42,6 +44,8 @@ private:
     friend class EventStream;
     void push(const StreamEvent& event);
     void close();
+    // No event comes after those queued; the stream ends once they are taken.
+    void end();
 
     const std::size_t capacity_;
     mutable std::mutex mutex_;
@@ -49,6 +53,7 @@ private:
     std::deque<StreamEvent> queue_;
     std::size_t dropped_ = 0;
     bool closed_ = false;
+    bool ended_ = false;
 };
 
 class EventStream {
@@ -71,6 +76,13 @@ public:
     void sound_ended(const std::string& id);
     // Ends every subscription (at shutdown); no page subscribes after it.
     void close_all();
+    // The bench ends at once (a module hang): every page is sent `last`
+    // after what it has queued, and its stream then ends; no page subscribes
+    // after it.
+    void end_all(const StreamEvent& last);
+    // Waits at most `wait` for every page's stream to have ended (each
+    // subscription unsubscribed); true when they had.
+    bool wait_until_ended(std::chrono::milliseconds wait);
     bool closed() const;
 
 private:
@@ -84,6 +96,8 @@ private:
         std::chrono::steady_clock::time_point began;
     };
     std::map<std::string, SoundInProgress> sounds_;
+    std::size_t open_ = 0;  // subscriptions not yet unsubscribed
+    std::condition_variable unsubscribed_;
     bool closed_ = false;
 };
 

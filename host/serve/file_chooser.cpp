@@ -62,6 +62,13 @@ std::optional<std::string> FileChooser::check(const std::string& path, std::stri
         error = "cannot open \"" + path + "\": " + code.message();
         return std::nullopt;
     }
+    // The radio is handed the file's Windows path, in which a backslash is a
+    // folder separator: a name holding one would lead it to another file
+    // than the one checked here.
+    if (canonical.string().find('\\') != std::string::npos) {
+        error = "\"" + path + "\" holds a backslash, which a Windows path takes as a folder separator";
+        return std::nullopt;
+    }
     const std::string inside = listed == "/" ? "/" : listed + "/";
     if (canonical.string().compare(0, inside.size(), inside) != 0) {
         error = "\"" + path + "\" is outside the folder listed last (" + listed + ")";

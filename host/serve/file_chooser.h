@@ -31,7 +31,8 @@ public:
     std::optional<FolderListing> list(const std::string& folder, std::string& error);
 
     // The canonical path of a file inside the folder listed last, or
-    // nothing with the reason.
+    // nothing with the reason; a path holding a backslash is refused (the
+    // gauge's Windows path would split the name there).
     std::optional<std::string> check(const std::string& path, std::string& error) const;
 
 private:

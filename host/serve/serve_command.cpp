@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -17,8 +18,10 @@
 
 #include "host/call_watchdog.h"
 #include "host/host_error.h"
+#include "host/serve/bench_folder.h"
 #include "host/serve/bench_server.h"
 #include "host/serve/embedded_files.h"
+#include "host/serve/json.h"
 #include "host/script/simulated_commands.h"
 
 namespace fs = std::filesystem;
@@ -44,26 +47,6 @@ void usage(std::ostream& out) {
            "  --host-only-test-hooks  for browser tests: a modal window with no page connected is\n"
            "                      cancelled after 2 s instead of 60 s\n";
 }
-
-// A temporary folder removed with everything in it when it goes.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "panel-serve-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw HostError(std::string("cannot make a temporary folder: ") + std::strerror(errno));
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string find_module(const std::vector<std::string>& folders, const std::string& name) {
     for (const std::string& folder : folders) {
@@ -181,8 +164,10 @@ int serve_command(int argc, char** argv) {
         std::vector<GaugeSource> gauges = {{"wind", find_module(module_path, "ZOLV_WIND_GAUGE")},
                                          {"wayfix", find_module(module_path, "wayfix")},
                                          {"radio", find_module(module_path, "radio")}};
-        TemporaryFolder radio_folder;
-        gauges[2].module_path = copy_radio(gauges[2].module_path, radio_folder.path());
+        BenchFolder bench_folder;
+        // Every temporary folder of the bench goes inside its own.
+        setenv("TMPDIR", bench_folder.path().c_str(), 1);
+        gauges[2].module_path = copy_radio(gauges[2].module_path, bench_folder.path());
 
         // The call watchdog keeps its limit: a modal window, which holds the
         // module call for as long as the person takes, pauses it while it
@@ -199,7 +184,25 @@ int serve_command(int argc, char** argv) {
                            },
                            [&] { return events.subscribers(); }},
                           times);
-        engine_holder = std::make_unique<PanelEngine>(gauges, rate, scenarios(radio_folder.path() / "scenarios"), events);
+        // A hang ends the bench at once: each page is told why before its
+        // stream ends, and the temporary folders go. A few seconds at most:
+        // the end must come even if a page does not read.
+        CallWatchdog::instance().set_last_words([&events, &bench_folder](const std::string& report) {
+            auto told = std::make_shared<std::promise<void>>();
+            std::future<void> done = told->get_future();
+            std::thread([&events, told, report] {
+                events.end_all({"log", "{\"gauge\":\"\",\"text\":" + json_text("the bench has stopped: " + report) + "}", {}});
+                events.wait_until_ended(std::chrono::seconds(2));
+                told->set_value();
+            }).detach();
+            done.wait_for(std::chrono::seconds(3));
+            script::remove_temporary_folders();
+            bench_folder.remove();
+        });
+        struct LastWordsEnd {
+            ~LastWordsEnd() { CallWatchdog::instance().set_last_words({}); }
+        } last_words_end;
+        engine_holder = std::make_unique<PanelEngine>(gauges, rate, scenarios(bench_folder.path() / "scenarios"), events);
         PanelEngine& engine = *engine_holder;
         // The bench starts with an empty CD drive with its door closed and a
         // mixer whose CD line has a volume control, so that every control of

@@ -73,7 +73,16 @@ std::string wav_file(std::uint16_t format_tag, std::uint16_t channels, std::uint
 
 void SoundCapture::keep(const std::string& id, Source source) {
     std::lock_guard lock(mutex_);
-    sources_[id] = std::move(source);
+    if (sources_.insert_or_assign(id, std::move(source)).second) source_order_.push_back(id);
+    if (source_order_.size() > most_sources) {
+        sources_.erase(source_order_.front());
+        source_order_.pop_front();
+    }
+}
+
+std::size_t SoundCapture::sources_kept() const {
+    std::lock_guard lock(mutex_);
+    return sources_.size();
 }
 
 void SoundCapture::look(const std::function<void(const SoundNote&)>& tell) {
@@ -104,9 +113,22 @@ void SoundCapture::look_at_buffers(const std::function<void(const SoundNote&)>& 
 
 void SoundCapture::look_at_graphs(const std::function<void(const SoundNote&)>& tell) {
     winsim::Machine& machine = winsim::Machine::instance();
-    for (const winsim::MediaGraphRecord& graph : machine.media_graphs()) {
+    const std::vector<winsim::MediaGraphRecord> graphs = machine.live_media_graphs();
+    // A graph released since the last look: what it played has stopped.
+    for (auto it = graphs_.begin(); it != graphs_.end();) {
+        const unsigned number = it->first;
+        if (std::any_of(graphs.begin(), graphs.end(), [&](const auto& graph) { return graph.number == number; })) {
+            ++it;
+            continue;
+        }
+        if (it->second.running && it->second.files > 0)
+            tell({"file-" + std::to_string(number) + "-" + std::to_string(it->second.files), "file", "stop",
+                  it->second.volume, true});
+        it = graphs_.erase(it);
+    }
+    for (const winsim::MediaGraphRecord& graph : graphs) {
         GraphSeen& seen = graphs_[graph.number];
-        const bool running = graph.state == winsim::MediaGraphState::running && graph.references > 0;
+        const bool running = graph.state == winsim::MediaGraphState::running;
         const std::string id =
             graph.files.empty() ? std::string() : "file-" + std::to_string(graph.number) + "-" + std::to_string(graph.files.size());
         const bool restarted = running && (graph.runs != seen.runs || graph.files.size() != seen.files);
@@ -124,11 +146,11 @@ void SoundCapture::look_at_graphs(const std::function<void(const SoundNote&)>& t
             // The knob turned while the file plays: heard at once.
             tell({id, "file", "volume", gain_of_level(graph.volume), true});
         }
-        seen.volume = gain_of_level(graph.volume);
         seen.running = running;
         seen.files = graph.files.size();
         seen.runs = graph.runs;
         seen.ends = graph.ends;
+        seen.volume = gain_of_level(graph.volume);
     }
 }
 

@@ -6,9 +6,15 @@
 // as it lies on disk (only files a graph was asked to render); a CD track,
 // which has no audio of its own here, is a quiet tone whose pitch rises
 // with the track number.
+//
+// The capture looks at the filter graphs not released only, and forgets a
+// graph once it is released (a play it showed stops then); it keeps the
+// audio of the latest `most_sources` sounds: however many plays a long
+// session makes, a look costs and holds the same.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -42,6 +48,7 @@ std::string wav_file(std::uint16_t format_tag, std::uint16_t channels, std::uint
 class SoundCapture {
 public:
     static constexpr std::uintmax_t most_file_bytes = 64u << 20;
+    static constexpr std::size_t most_sources = 64;
 
     // Compares the machine with what it held at the last look; every play
     // and stop goes to `tell`. Runs on the panel thread.
@@ -49,6 +56,10 @@ public:
 
     // The audio of a sound told of, or nothing with the reason.
     std::optional<SoundBody> body(const std::string& id, std::string& error) const;
+
+    // What the capture holds: the graphs it follows and the sounds it keeps.
+    std::size_t graphs_followed() const { return graphs_.size(); }
+    std::size_t sources_kept() const;
 
 private:
     struct Source {
@@ -70,6 +81,7 @@ private:
 
     mutable std::mutex mutex_;  // guards sources_, which the HTTP threads read
     std::map<std::string, Source> sources_;
+    std::deque<std::string> source_order_;  // the ids of sources_, oldest first
     std::map<unsigned, unsigned> buffer_plays_;  // buffer number -> plays seen
     std::map<unsigned, bool> buffer_playing_;
     std::map<unsigned, GraphSeen> graphs_;

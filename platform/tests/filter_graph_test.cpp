@@ -415,6 +415,55 @@ TEST_F(FilterGraph, AGraphWithNothingRenderedRunsAndNeverEnds) {
     EXPECT_EQ(machine().media_graphs().size(), 2u);
 }
 
+// A module that makes a graph for every play leaves a bounded list: the
+// machine forgets released graphs beyond the latest 32, never one that is
+// not released, and the numbers go on rising from where they were.
+TEST_F(FilterGraphTest, ReleasedGraphsAreForgottenBeyondTheLatestAndLiveOnesKept) {
+    const struct {
+        unsigned made;  // graphs made and released, after the fixture's
+        std::vector<unsigned> kept_alive;  // of those, left unreleased
+    } cases[] = {{10, {}}, {32, {}}, {500, {}}, {300, {5, 150, 299}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made);
+        machine().reset();
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        std::vector<IGraphBuilder*> alive;
+        for (unsigned n = 1; n <= c.made; ++n) {
+            IGraphBuilder* graph = nullptr;
+            ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                       reinterpret_cast<void**>(&graph)),
+                      S_OK);
+            if (std::find(c.kept_alive.begin(), c.kept_alive.end(), n) != c.kept_alive.end()) alive.push_back(graph);
+            else graph->Release();
+        }
+        const std::vector<MediaGraphRecord> graphs = machine().media_graphs();
+        const std::size_t released = c.made - c.kept_alive.size();
+        EXPECT_EQ(graphs.size(), std::min<std::size_t>(released, 32) + c.kept_alive.size());
+        // The released kept are the latest: numbers up to the last made, in order.
+        std::vector<unsigned> released_numbers;
+        for (const MediaGraphRecord& graph : graphs)
+            if (graph.references == 0) released_numbers.push_back(graph.number);
+        ASSERT_FALSE(released_numbers.empty());
+        EXPECT_TRUE(std::is_sorted(released_numbers.begin(), released_numbers.end()));
+        EXPECT_EQ(released_numbers.back(), c.made);  // none of the cases keeps the last alive
+        std::vector<unsigned> live;
+        for (const MediaGraphRecord& graph : machine().live_media_graphs()) live.push_back(graph.number);
+        EXPECT_EQ(live, c.kept_alive) << "the graphs not released are listed, and only they";
+        for (unsigned number : c.kept_alive)
+            EXPECT_TRUE(machine().queue_media_event(number, {EC_USERABORT, 0, 0})) << "graph " << number << " is alive";
+        EXPECT_FALSE(machine().queue_media_event(1, {EC_USERABORT, 0, 0})) << "graph 1 was released";
+        for (IGraphBuilder* graph : alive) graph->Release();
+        // The next graph takes the next number, whatever was forgotten.
+        IGraphBuilder* next = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                   reinterpret_cast<void**>(&next)),
+                  S_OK);
+        EXPECT_EQ(machine().media_graphs().back().number, c.made + 1);
+        next->Release();
+        CoUninitialize();
+    }
+}
+
 TEST_F(FilterGraph, TheFaultPlanFailsCreationRenderingAndAnyMethod) {
     machine().plan_fault({.function = "CoCreateInstance", .argument_pattern = "{E436EBB3-*"});
     IGraphBuilder* failed_graph = reinterpret_cast<IGraphBuilder*>(1);

@@ -2,6 +2,8 @@
 // it must refuse, a page that goes mid-frame, a click and a hover on the
 // radio.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +13,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +23,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "host/serve/bench_folder.h"
 #include "host/serve/bench_server.h"
 #include "host/serve/event_stream.h"
 #include "host/serve/json.h"
@@ -37,14 +43,15 @@ namespace {
 
 class ServeProcess {
 public:
-    ServeProcess() {
+    explicit ServeProcess(std::vector<std::string> options = {"--module-path", GAUGE_MODULE_DIR}) {
         int out[2];
         if (pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> words = {PANEL_HOST, "serve", "--port", "0", "--module-path", GAUGE_MODULE_DIR};
+        std::vector<std::string> words = {PANEL_HOST, "serve", "--port", "0"};
+        words.insert(words.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
@@ -67,6 +74,41 @@ public:
         waitpid(pid_, &status, 0);
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Waits for it to end by itself; the exit status, or -1 when it did not
+    // end within `wait` (then it is killed) or ended by a signal.
+    int wait_for_end(std::chrono::seconds wait) {
+        if (pid_ <= 0) return -1;
+        const auto until = std::chrono::steady_clock::now() + wait;
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                pid_ = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void kill_at_once() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // The bench's own temporary folder: where the radio's copy it runs is.
+    std::filesystem::path folder() const {
+        std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+        std::string line;
+        while (std::getline(maps, line)) {
+            const std::size_t at = line.find("/panel-serve-");
+            if (at != std::string::npos && line.ends_with("/radio.so"))
+                return std::filesystem::path(line.substr(line.find('/'))).parent_path();
+        }
+        return {};
     }
     int port() const { return port_; }
 
@@ -92,6 +134,14 @@ public:
         send(socket_, request.data(), request.size(), 0);
     }
     ~EventReader() { close(socket_); }
+
+    // Reads until the server ends the stream; true when it ended with the
+    // chunked encoding's last chunk, within ten seconds.
+    bool ends() {
+        while (fill()) {
+        }
+        return buffer_.ends_with("0\r\n\r\n");
+    }
 
     // Reads at least `count` bytes of the stream.
     bool read_bytes(std::size_t count) {
@@ -170,6 +220,13 @@ struct Refusal {
 TEST_F(BenchServerTest, RefusesBadRequestsWithASentenceAndChangesNothing) {
     httplib::Client c = client();
     ASSERT_TRUE(c.Get("/api/files?folder=/tmp"));  // the folder answers must lie in
+    // A file inside it whose name, read as a Windows path, climbs out of it.
+    const std::filesystem::path backslash_folder =
+        std::filesystem::temp_directory_path() / ("bench-backslash-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(backslash_folder / "outside");
+    const std::filesystem::path backslash_file = backslash_folder / "..\\outside\\secret.wav";
+    std::ofstream(backslash_file).put('x');
+    std::ofstream(backslash_folder / "outside" / "secret.wav").put('x');
     const auto variables_before = c.Get("/api/variables");
     ASSERT_TRUE(variables_before);
     const auto tooltip_before = c.Get("/api/hover?gauge=radio&x=440&y=20");
@@ -189,6 +246,8 @@ TEST_F(BenchServerTest, RefusesBadRequestsWithASentenceAndChangesNothing) {
         {"not-a-number query", "GET", "/api/hover?gauge=radio&x=nan&y=2", "", {}},
         {"path outside the listed folder", "POST", "/api/modal", R"({"path":"/etc/passwd"})", {}},
         {"path climbing out", "POST", "/api/modal", R"({"path":"/tmp/../etc/passwd"})", {}},
+        {"a backslash in a name", "POST", "/api/modal", "{\"path\":" + json_text(backslash_file.string()) + "}", {},
+         "backslash"},
         {"body over 64 KiB", "POST", "/api/variables", R"({"heading":)" + std::string(70000, '1') + "}", {}},
         {"malformed JSON", "POST", "/api/variables", R"({"heading":90,)", {}},
         {"not an object", "POST", "/api/scenario", "[1,2]", {}},
@@ -218,6 +277,41 @@ TEST_F(BenchServerTest, RefusesBadRequestsWithASentenceAndChangesNothing) {
     }
     EXPECT_EQ(c.Get("/api/variables")->body, variables_before->body);
     EXPECT_EQ(c.Get("/api/hover?gauge=radio&x=440&y=20")->body, tooltip_before->body);
+    std::filesystem::remove_all(backslash_folder);
+}
+
+// The file a gauge is given is the file checked: inside the folder listed
+// last, and with no backslash in a name, which the gauge's Windows path
+// would take as a folder separator.
+TEST(FileChooserTest, AFileIsTakenOnlyInsideTheFolderListedAndWithoutABackslash) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("file-chooser-test-" + std::to_string(::getpid()));
+    fs::create_directories(root / "listed" / "inner");
+    fs::create_directories(root / "outside");
+    const struct {
+        const char* name;  // below root
+        bool taken;
+    } cases[] = {
+        {"listed/plain.wav", true},
+        {"listed/inner/deeper.wav", true},
+        {"listed/..\\outside\\secret.wav", false},
+        {"listed/a\\b.wav", false},
+        {"listed/trailing\\", false},
+        {"outside/secret.wav", false},
+    };
+    for (const auto& c : cases) std::ofstream(root / c.name).put('x');
+    FileChooser chooser;
+    std::string error;
+    ASSERT_TRUE(chooser.list((root / "listed").string(), error)) << error;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        error.clear();
+        const std::optional<std::string> taken = chooser.check((root / c.name).string(), error);
+        EXPECT_EQ(taken.has_value(), c.taken) << error;
+        if (taken) EXPECT_EQ(*taken, fs::canonical(root / c.name).string());
+        else EXPECT_FALSE(error.empty());
+    }
+    fs::remove_all(root);
 }
 
 // GET /api/variables gives each field of the variable table with what the
@@ -387,10 +481,252 @@ TEST_F(BenchServerTest, ChoosingAMixerReinstallsTheRadioWhoseMessageBoxThePageAn
     }
 }
 
+// A socket connected to the bench, its reads given up after `wait_seconds`.
+int connect_to(int port, int wait_seconds = 5) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval wait{wait_seconds, 0};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// Reads until the server ends the connection: true when it did (an end or
+// a reset) before the socket's read wait ran out; what came is in `got`.
+bool ended_by_server(int socket, std::string* got = nullptr) {
+    char chunk[4096];
+    for (;;) {
+        const ssize_t count = recv(socket, chunk, sizeof chunk, 0);
+        if (count > 0) {
+            if (got) got->append(chunk, static_cast<std::size_t>(count));
+            continue;
+        }
+        return count == 0 || errno == ECONNRESET;
+    }
+}
+
+enum class Hostile { slow_head, slow_body, chunked_body, silent, refused_stream };
+
+// Clients of one kind, each sending a byte now and then (every 300 ms, well
+// inside any per-read limit) for as long as they live.
+class HostileClients {
+public:
+    HostileClients(int port, Hostile kind, int count) {
+        const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+        for (int n = 0; n < count; ++n) {
+            // A read waits 3 s: under the 5 s a kept-alive connection lasts.
+            const int socket = connect_to(port, 3);
+            if (socket < 0) continue;
+            std::string start;
+            if (kind == Hostile::slow_head) start = "GET /api/gauges HTTP/1.1\r\n" + host + "X-Slow: ";
+            if (kind == Hostile::slow_body)
+                start = "POST /api/variables HTTP/1.1\r\n" + host + "Content-Length: 1000\r\n\r\n{\"heading\":";
+            if (kind == Hostile::chunked_body)
+                start = "POST /api/variables HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n";
+            if (kind == Hostile::refused_stream) start = "GET /api/events HTTP/1.1\r\n" + host + "\r\n";
+            send(socket, start.data(), start.size(), MSG_NOSIGNAL);
+            sockets_.push_back(socket);
+        }
+        if (kind != Hostile::silent && kind != Hostile::refused_stream)
+            trickle_ = std::thread([this, byte = kind == Hostile::chunked_body ? '1' : 'a'] {
+                while (!done_) {
+                    for (int socket : sockets_) send(socket, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                    for (int k = 0; k < 30 && !done_; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            });
+    }
+    ~HostileClients() {
+        done_ = true;
+        if (trickle_.joinable()) trickle_.join();
+        for (int socket : sockets_) close(socket);
+    }
+    const std::vector<int>& sockets() const { return sockets_; }
+
+private:
+    std::vector<int> sockets_;
+    std::atomic<bool> done_{false};
+    std::thread trickle_;
+};
+
+// Clients that send their requests slowly, or not at all, or that the event
+// stream refuses, never take the workers a page needs: beside them a page
+// gets its frames, its answers and its hovers, each well within the 3 s its
+// client waits (those clients used to hold every worker: a page's request
+// waited over 30 s). A client still sending its request after the deadline
+// for a whole request has its connection closed; a refused client is sent
+// its answer and the end of its connection at once.
+TEST_F(BenchServerTest, HostileClientsNeverTakeTheWorkersAPageNeeds) {
+    const struct {
+        const char* what;
+        Hostile kind;
+        int count;
+        int pages;  // other pages holding the event stream meanwhile
+        bool cut_after_deadline;
+    } cases[] = {
+        {"48 clients sending a head a byte at a time", Hostile::slow_head, 48, 0, true},
+        {"160 of them", Hostile::slow_head, 160, 0, true},
+        {"16 of them beside 31 pages", Hostile::slow_head, 16, 31, true},
+        {"48 clients sending a body a byte at a time", Hostile::slow_body, 48, 0, true},
+        {"48 clients sending a body in chunks", Hostile::chunked_body, 48, 0, true},
+        {"200 clients that send nothing", Hostile::silent, 200, 0, false},
+        {"64 event streams refused beside 31 pages", Hostile::refused_stream, 64, 31, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<EventReader>> pages;
+        for (int n = 0; n < c.pages; ++n) pages.push_back(std::make_unique<EventReader>(server_->port()));
+        for (auto& page : pages) ASSERT_TRUE(page->next("frame", radio_frame)) << "a page got no frame";
+        if (c.kind == Hostile::refused_stream) {
+            // The last place on the stream is the page's own: taken first.
+            pages.push_back(std::make_unique<EventReader>(server_->port()));
+            ASSERT_TRUE(pages.back()->next("frame", radio_frame));
+        }
+        HostileClients hostile(server_->port(), c.kind, c.count);
+        ASSERT_EQ(hostile.sockets().size(), static_cast<std::size_t>(c.count));
+
+        httplib::Client page("127.0.0.1", server_->port());
+        page.set_read_timeout(3, 0);
+        page.set_connection_timeout(3, 0);
+        if (c.kind != Hostile::refused_stream) {
+            EventReader stream(server_->port());
+            EXPECT_TRUE(stream.next("frame", radio_frame)) << "the page's event stream gave no frame";
+        }
+        for (int round = 0; round < 3; ++round) {
+            const auto gauges = page.Get("/api/gauges");
+            ASSERT_TRUE(gauges) << "GET /api/gauges was not answered";
+            EXPECT_EQ(gauges->status, 200);
+            const auto hover = page.Get("/api/hover?gauge=radio&x=440&y=20");
+            ASSERT_TRUE(hover) << "the hover was not answered";
+            EXPECT_EQ(hover->status, 200);
+            const auto release =
+                page.Post("/api/mouse", R"({"gauge":"wind","x":5,"y":5,"action":"up"})", "application/json");
+            ASSERT_TRUE(release) << "the mouse release was not answered";
+            EXPECT_EQ(release->status, 200);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (c.kind == Hostile::refused_stream) {
+            for (int socket : hostile.sockets()) {
+                std::string answer;
+                EXPECT_TRUE(ended_by_server(socket, &answer)) << "a refused event stream was left open";
+                EXPECT_EQ(answer.rfind("HTTP/1.1 429", 0), 0u) << answer.substr(0, 40);
+            }
+        }
+        if (c.cut_after_deadline) {
+            // Each is closed once its request has not come whole in time,
+            // though it goes on sending a byte well within any per-read
+            // limit: a limit per read alone would never end it.
+            for (int socket : hostile.sockets()) EXPECT_TRUE(ended_by_server(socket)) << "a slow client was left open";
+        }
+    }
+    // Nothing the clients sent changed the panel.
+    const auto variables = client().Get("/api/variables");
+    ASSERT_TRUE(variables);
+    EXPECT_EQ(variables->status, 200);
+}
+
 TEST_F(BenchServerTest, EndsWithStatusZeroOnSigterm) {
     ServeProcess other;
     ASSERT_GT(other.port(), 0);
     EXPECT_EQ(other.stop(), 0);
+}
+
+// A module call that hangs ends the bench (the panel thread cannot be taken
+// back): before that, every page is told why, after what it had queued, and
+// its stream ends whole; the bench's temporary folder, with the radio's
+// copy, is gone. The wind gauge is here a gauge that hangs once the wind
+// speed is set.
+TEST(BenchHangTest, AHangTellsEachPageWhyAndLeavesNoTemporaryFolder) {
+    namespace fs = std::filesystem;
+    const fs::path modules = fs::temp_directory_path() / ("bench-hang-test-" + std::to_string(::getpid()));
+    fs::create_directories(modules);
+    fs::copy_file(HANG_MODULE, modules / "ZOLV_WIND_GAUGE.so", fs::copy_options::overwrite_existing);
+    ServeProcess bench({"--call-limit", "1", "--module-path", modules.string(), "--module-path", GAUGE_MODULE_DIR});
+    ASSERT_GT(bench.port(), 0);
+    const fs::path folder = bench.folder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(fs::exists(folder / "radio.so")) << "the radio runs from a copy in the bench's folder";
+    std::vector<std::unique_ptr<EventReader>> pages;
+    for (int n = 0; n < 3; ++n) {
+        pages.push_back(std::make_unique<EventReader>(bench.port()));
+        ASSERT_TRUE(pages.back()->next("frame", radio_frame));
+    }
+    httplib::Client c("127.0.0.1", bench.port());
+    c.set_read_timeout(5, 0);
+    c.Post("/api/variables", R"({"wind_speed":5})", "application/json");  // its answer may never come
+    for (auto& page : pages) {
+        const std::optional<JsonValue> told = page->next("log", [](const JsonValue& line) {
+            return text_has(line, "text", "the bench has stopped: ");
+        });
+        ASSERT_TRUE(told) << "a page was not told of the hang";
+        EXPECT_TRUE(text_has(*told, "text", "module hang: element 2 (needle) needle callback"))
+            << told->find("text")->as_string();
+        EXPECT_TRUE(text_has(*told, "text", "did not return within 1 s")) << told->find("text")->as_string();
+        EXPECT_TRUE(page->ends()) << "the stream did not end whole";
+    }
+    EXPECT_EQ(bench.wait_for_end(std::chrono::seconds(10)), 2);
+    EXPECT_FALSE(fs::exists(folder)) << folder;
+    fs::remove_all(modules);
+}
+
+// A bench that starts removes the temporary folders benches no longer
+// running left (one killed, say), and only those.
+TEST(BenchFolderTest, TheFoldersOfBenchesNoLongerRunningAreRemoved) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("bench-folder-test-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    std::vector<int> held;
+    const struct {
+        const char* name;
+        const char* owner;  // "free", "held" or "none"
+        bool old;           // last written over a minute ago
+        bool removed;
+    } cases[] = {
+        {"panel-serve-killed", "free", false, true},
+        {"panel-serve-running", "held", false, false},
+        {"panel-serve-starting", "none", false, false},
+        {"panel-serve-older", "none", true, false},
+        {"panel-host-drive-other", "free", true, false},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(root / c.name / "radio.res");
+        std::ofstream(root / c.name / "radio.so").put('x');
+        if (std::string(c.owner) != "none") {
+            const int file = ::open((root / c.name / ".owner").c_str(), O_RDWR | O_CREAT, 0600);
+            ASSERT_GE(file, 0);
+            if (std::string(c.owner) == "held") {
+                ASSERT_EQ(::flock(file, LOCK_EX), 0);
+                held.push_back(file);
+            } else {
+                ::close(file);
+            }
+        }
+        if (c.old) fs::last_write_time(root / c.name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
+    EXPECT_EQ(BenchFolder::remove_left(root), 1u);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(root / c.name), !c.removed) << c.name;
+    for (int file : held) ::close(file);
+    fs::remove_all(root);
+}
+
+// The folder of a bench that was killed goes when the next bench starts.
+TEST(BenchFolderTest, ABenchKilledLeavesAFolderTheNextRemoves) {
+    ServeProcess killed;
+    ASSERT_GT(killed.port(), 0);
+    const std::filesystem::path folder = killed.folder();
+    ASSERT_FALSE(folder.empty());
+    killed.kill_at_once();
+    ASSERT_TRUE(std::filesystem::exists(folder));
+    ServeProcess next;
+    ASSERT_GT(next.port(), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(next.stop(), 0);
 }
 
 // Bad options end the command with status 2 and a sentence, before it serves.

@@ -3,7 +3,8 @@
 // (CRASH_NULL, CRASH_STACK_OVERFLOW, ...), see host/tests/CMakeLists.txt.
 // Most faults happen in the needle callback, inside the host's
 // element_list_update inside the update routine, once simulation variable
-// 700 is not 0; until then the callback returns 0. In CRASH_BAD_ELEMENT the
+// 700 (or the token CRASH_TOKEN names) is not 0; until then the callback
+// returns 0. In CRASH_BAD_ELEMENT the
 // records themselves are faulty: an element list holds a garbage pointer.
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,10 @@
 
 extern GaugeHeader crash;
 extern MouseRect crash_mouse_rects[];
+
+#if !defined(CRASH_TOKEN)
+#define CRASH_TOKEN 700
+#endif
 
 namespace {
 
@@ -112,7 +117,7 @@ constinit v610::StaticImageElement background = {
 
 constinit v610::NeedleElement needle = {
     .header = {.kind = element_needle, .bitmap_id = 101, .x = 10, .y = 10, .gauge = &crash},
-    .needle = {.source = {.token = 700}, .callback = crash_needle},
+    .needle = {.source = {.token = CRASH_TOKEN}, .callback = crash_needle},
 };
 
 constinit ElementHeader* crash_elements[] = {&background.header, nullptr};

@@ -282,6 +282,11 @@ std::vector<MediaGraphRecord> Machine::media_graphs() const {
     return state_->quartz.media.records(state_->clock_ns);
 }
 
+std::vector<MediaGraphRecord> Machine::live_media_graphs() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->quartz.media.live_records(state_->clock_ns);
+}
+
 void Machine::set_media_duration(MediaKind kind, std::uint64_t duration_ns) {
     std::lock_guard guard(state_->mutex);
     state_->quartz.media.set_duration(kind, duration_ns);

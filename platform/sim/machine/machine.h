@@ -308,8 +308,11 @@ public:
     // How many initialisations of COM the calling thread holds.
     unsigned com_initializations() const;
 
-    // -- DirectShow filter graphs the modules made since reset(), released ones too
+    // -- DirectShow filter graphs the modules made since reset(): those not
+    // released and the 32 released last (older released ones are forgotten)
     std::vector<MediaGraphRecord> media_graphs() const;
+    // The graphs not released only, for a look every tick.
+    std::vector<MediaGraphRecord> live_media_graphs() const;
     // How long a recognised MP3, MIDI or WMA file plays (10 s after reset());
     // a WAV plays for as long as its header says.
     void set_media_duration(MediaKind kind, std::uint64_t duration_ns);

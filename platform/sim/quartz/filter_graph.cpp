@@ -95,6 +95,10 @@ ULONG FilterGraph::release(Facet facet) {
         // A graph that ends stops playing.
         if (left == 0) data_->change_state(MediaGraphState::stopped, machine->clock_ns);
     }
+    if (left == 0) {
+        QuartzLock quartz;
+        quartz->media.forget_released();
+    }
     if (left == 0) delete this;
     return left;
 }

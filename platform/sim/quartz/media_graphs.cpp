@@ -54,12 +54,14 @@ MediaGraphRecord MediaGraphData::snapshot(std::uint64_t now) const {
 
 void MediaGraphs::reset() {
     graphs_.clear();
+    made_ = 0;
     durations_.fill(default_duration_ns);
 }
 
 std::shared_ptr<MediaGraphData> MediaGraphs::add() {
+    forget_released();
     auto graph = std::make_shared<MediaGraphData>();
-    graph->record.number = static_cast<unsigned>(graphs_.size() + 1);
+    graph->record.number = ++made_;
     graphs_.push_back(graph);
     playing_.push_back(graph);
     return graph;
@@ -72,10 +74,31 @@ std::vector<MediaGraphRecord> MediaGraphs::records(std::uint64_t now) const {
     return records;
 }
 
+std::vector<MediaGraphRecord> MediaGraphs::live_records(std::uint64_t now) const {
+    std::vector<MediaGraphRecord> records;
+    for (const auto& graph : graphs_)
+        if (graph->record.references != 0) records.push_back(graph->snapshot(now));
+    return records;
+}
+
 std::shared_ptr<MediaGraphData> MediaGraphs::alive(unsigned number) const {
-    if (number == 0 || number > graphs_.size()) return nullptr;
-    const auto& graph = graphs_[number - 1];
-    return graph->record.references != 0 ? graph : nullptr;
+    // In the order made: the numbers rise.
+    const auto found = std::lower_bound(graphs_.begin(), graphs_.end(), number,
+                                        [](const auto& graph, unsigned n) { return graph->record.number < n; });
+    if (found == graphs_.end() || (*found)->record.number != number) return nullptr;
+    return (*found)->record.references != 0 ? *found : nullptr;
+}
+
+void MediaGraphs::forget_released() {
+    std::size_t released = 0;
+    for (const auto& graph : graphs_) released += graph->record.references == 0 ? 1 : 0;
+    if (released <= kept_released) return;
+    std::size_t to_forget = released - kept_released;
+    std::erase_if(graphs_, [&](const std::shared_ptr<MediaGraphData>& graph) {
+        if (to_forget == 0 || graph->record.references != 0) return false;
+        --to_forget;
+        return true;
+    });
 }
 
 std::vector<MediaNotification> MediaGraphs::reach(std::uint64_t now) {

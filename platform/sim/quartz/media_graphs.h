@@ -6,6 +6,12 @@
 // a real graph's renderers do from their streaming threads; the thread that
 // owns the window receives it through its message loop.
 //
+// A released graph's record stays for a look at how it ended until
+// `kept_released` newer graphs have been released too, then it is forgotten:
+// a module that makes a graph for every play (the radio) leaves a bounded
+// list, however long it runs. Graphs keep their numbers from 1 in the order
+// made since reset.
+//
 // Not real audio: a graph plays for as long as its longest file lasts. The
 // graph objects themselves (filter_graph.h) belong to the module that holds
 // them and end with their last Release; a reset forgets the records, and a
@@ -56,12 +62,20 @@ struct MediaGraphData {
 
 class MediaGraphs {
 public:
+    static constexpr std::size_t kept_released = 32;
+
     MediaGraphs() { reset(); }
     // Forgets the records and brings back the durations of 10 s.
     void reset();
     // A new graph's state, numbered, with no references yet.
     std::shared_ptr<MediaGraphData> add();
+    // The graphs not released and the latest released, in the order made.
     std::vector<MediaGraphRecord> records(std::uint64_t now) const;
+    // The graphs not released only.
+    std::vector<MediaGraphRecord> live_records(std::uint64_t now) const;
+    // Forgets the released graphs older than the latest kept_released; a
+    // graph calls it when its last reference goes.
+    void forget_released();
     // Graph `number` since reset, while it is not released.
     std::shared_ptr<MediaGraphData> alive(unsigned number) const;
     // Every running graph whose play reached its stop position by `now`
@@ -73,7 +87,8 @@ public:
     std::uint64_t duration(MediaKind kind) const;
 
 private:
-    std::vector<std::shared_ptr<MediaGraphData>> graphs_;  // since reset
+    std::vector<std::shared_ptr<MediaGraphData>> graphs_;  // since reset, less those forgotten
+    unsigned made_ = 0;                                     // since reset
     std::vector<std::weak_ptr<MediaGraphData>> playing_;   // every graph made, reset or not, until it ends
     std::array<std::uint64_t, 4> durations_{};
 };
