@@ -31,8 +31,9 @@ void end_case(const std::string& folder);
 bool provide_cd(const std::vector<std::uint32_t>& track_seconds, std::string* reason);
 // No CD drive at all; false, with the reason, where the machine has one.
 bool provide_no_cd(std::string* reason);
-// Mixer 0 with a CD audio line whose volume control has the bounds 0 to
-// 65535; false, with the reason, where the machine has none.
+// Mixer 0 with a CD audio line that has a volume control (its bounds are
+// the machine's: 0 to 65535 in the simulation); false, with the reason,
+// where the machine has none.
 bool provide_mixer_with_cd_volume(std::string* reason);
 
 }  // namespace machine

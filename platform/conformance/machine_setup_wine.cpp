@@ -46,8 +46,8 @@ bool provide_no_cd(std::string* reason) {
     return true;
 }
 
-// The mixer Wine's audio driver gives, when it has a CD audio line with a
-// volume control; its bounds are the driver's.
+// The mixer Wine's audio driver gives, when it has a CD audio line (the
+// case then looks for the line's volume control itself).
 bool provide_mixer_with_cd_volume(std::string* reason) {
     HMIXER mixer = nullptr;
     if (mixerGetNumDevs() == 0 || mixerOpen(&mixer, 0, 0, 0, 0) != MMSYSERR_NOERROR) {
