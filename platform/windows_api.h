@@ -9,8 +9,9 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-// The open-file dialog; lean headers leave it out.
+// The open-file dialog and its error codes; lean headers leave them out.
 #include <commdlg.h>
+#include <cderr.h>
 // The shell's path functions (PathRelativePathToA, PathFileExistsA, ...).
 #include <shlwapi.h>
 // Multimedia (MCI, the audio mixer, wave formats), COM and DirectSound,

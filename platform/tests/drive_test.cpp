@@ -293,7 +293,8 @@ TEST_F(Drives, RelativePathsAreFormedFromTheTextsAlone) {
         {"D:\\", FILE_ATTRIBUTE_DIRECTORY, "D:\\a.wav", FILE_ATTRIBUTE_NORMAL, ".\\a.wav"},
         {"D:\\Sim", FILE_ATTRIBUTE_DIRECTORY, "E:\\Music\\a.wav", FILE_ATTRIBUTE_NORMAL, nullptr},
         {"D:\\Sim", FILE_ATTRIBUTE_DIRECTORY, "No file assigned.", FILE_ATTRIBUTE_NORMAL, nullptr},
-        {"Sim", FILE_ATTRIBUTE_DIRECTORY, "Sim\\a.wav", FILE_ATTRIBUTE_NORMAL, nullptr},
+        {"Sim", FILE_ATTRIBUTE_DIRECTORY, "Sim\\a.wav", FILE_ATTRIBUTE_NORMAL, ".\\a.wav"},  // a common first name
+        {"Sim", FILE_ATTRIBUTE_DIRECTORY, "Music\\a.wav", FILE_ATTRIBUTE_NORMAL, nullptr},       // no common prefix
     };
     for (const Case& c : cases) {
         char relative[MAX_PATH];

@@ -62,7 +62,7 @@ TEST_F(SimulatedWindows, PostedMessagesReachTheProcedureThroughTheLoop) {
 
 TEST_F(SimulatedWindows, CreationFailsForUnknownClassesAndWhenTheProcedureRefuses) {
     EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
     int refuse = 1;
     EXPECT_EQ(CreateWindowExA(0, "TestNotify", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, &refuse), nullptr)
         << "WM_CREATE answered with -1";

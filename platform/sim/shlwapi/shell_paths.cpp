@@ -18,22 +18,31 @@ namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// A path as its drive ("D:", upper case) and the names below it.
+// A path as its root and the names below it: the root is a drive's ("D:",
+// upper case), the current drive's ("\\"), or none for a relative path.
 struct SplitPath {
-    std::string drive;
+    std::string root;
     std::vector<std::string> names;
     bool trailing_separator = false;
 };
 
-// Only paths that start at a drive's root can be related to each other.
-bool split_rooted(const char* path, SplitPath* split) {
+// UNC paths, drive-relative paths ("D:x") and paths of MAX_PATH characters
+// or more are not split.
+bool split_path(const char* path, SplitPath* split) {
     const std::size_t length = strnlen(path, MAX_PATH);
-    if (length >= MAX_PATH || length < 3 || path[1] != ':' || !is_separator(path[2]) ||
-        !std::isalpha(static_cast<unsigned char>(path[0])))
-        return false;
-    split->drive = {static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))), ':'};
+    if (length >= MAX_PATH || length == 0) return false;
+    std::size_t start = 0;
+    if (length >= 2 && path[1] == ':') {
+        if (length < 3 || !is_separator(path[2]) || !std::isalpha(static_cast<unsigned char>(path[0]))) return false;
+        split->root = {static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))), ':'};
+        start = 3;
+    } else if (is_separator(path[0])) {
+        if (length >= 2 && is_separator(path[1])) return false;
+        split->root = "\\";
+        start = 1;
+    }
     std::string name;
-    for (std::size_t i = 3; i < length; ++i) {
+    for (std::size_t i = start; i < length; ++i) {
         if (is_separator(path[i])) {
             if (!name.empty()) split->names.push_back(name);
             name.clear();
@@ -42,7 +51,7 @@ bool split_rooted(const char* path, SplitPath* split) {
         }
     }
     if (!name.empty()) split->names.push_back(name);
-    split->trailing_separator = is_separator(path[length - 1]) && length > 3;
+    split->trailing_separator = is_separator(path[length - 1]) && length > start;
     return true;
 }
 
@@ -77,9 +86,9 @@ BOOL WINAPI PathIsDirectoryA(LPCSTR path) {
 // From the folder of `from` (itself when it is a folder) up to the longest
 // common run of names, compared without regard to case, then down to `to`:
 // "." when no level is climbed, else one ".." a level, then the rest of
-// `to` as written, its trailing backslash kept. Inputs of MAX_PATH
-// characters or more, relative inputs and inputs on different drives have
-// no relative form.
+// `to` as written, its trailing backslash kept. The two must share a
+// prefix: the same drive's root, or for relative paths at least their
+// first name; inputs of MAX_PATH characters or more have no relative form.
 BOOL WINAPI PathRelativePathToA(LPSTR path, LPCSTR from, DWORD from_attributes, LPCSTR to, DWORD to_attributes) {
     Call call("PathRelativePathToA",
               {arg::text(from, MAX_PATH), arg::hex(from_attributes), arg::text(to, MAX_PATH), arg::hex(to_attributes)});
@@ -87,8 +96,8 @@ BOOL WINAPI PathRelativePathToA(LPSTR path, LPCSTR from, DWORD from_attributes, 
     path[0] = '\0';
     if (call.injected()) return call.fails_as_planned(FALSE);
     SplitPath source, target;
-    if (from == nullptr || to == nullptr || !split_rooted(from, &source) || !split_rooted(to, &target) ||
-        source.drive != target.drive)
+    if (from == nullptr || to == nullptr || !split_path(from, &source) || !split_path(to, &target) ||
+        source.root != target.root)
         return call.returns(FALSE);
     if ((from_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !source.names.empty()) source.names.pop_back();
     // A file's own name is no folder to share.
@@ -99,6 +108,7 @@ BOOL WINAPI PathRelativePathToA(LPSTR path, LPCSTR from, DWORD from_attributes, 
     while (common < source.names.size() && common < target_folders &&
            same_name(source.names[common], target.names[common]))
         ++common;
+    if (source.root.empty() && common == 0) return call.returns(FALSE);
 
     std::string relative;
     for (std::size_t level = common; level < source.names.size(); ++level) relative += relative.empty() ? ".." : "\\..";

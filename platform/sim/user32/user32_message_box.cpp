@@ -70,7 +70,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     winsim::Call call("MessageBoxA", {arg::handle(owner), arg::text(text), arg::text(caption), arg::hex(type)});
     if (call.injected()) return call.fails_as_planned(0);
     const winsim::Buttons* buttons = winsim::buttons_of(type);
-    if (buttons == nullptr) return call.fails(0, ERROR_INVALID_PARAMETER);
+    if (buttons == nullptr) return call.fails(0, ERROR_INVALID_MSGBOX_STYLE);
 
     winsim::ModalShown shown;
     shown.kind = winsim::ModalKind::message_box;

@@ -82,7 +82,7 @@ public:
         std::lock_guard guard(mutex_);
         auto found = classes_.find(class_key(class_name));
         if (found == classes_.end()) {
-            *error = ERROR_CLASS_DOES_NOT_EXIST;
+            *error = ERROR_CANNOT_FIND_WND_CLASS;
             return nullptr;
         }
         auto window = std::make_unique<Window>();

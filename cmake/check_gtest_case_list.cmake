@@ -1,0 +1,25 @@
+# Runs PROGRAM --gtest_list_tests under Wine (RUNNER PREFIX PROGRAM) and fails
+# unless its cases, as Suite.Case, are exactly the lines of EXPECTED.
+execute_process(COMMAND ${RUNNER} ${PREFIX} ${PROGRAM} --gtest_list_tests
+                OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --gtest_list_tests ended with ${status}")
+endif()
+string(REPLACE "\r" "" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(cases "")
+set(suite "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([A-Za-z_0-9/]+)\\.")
+    set(suite ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^  ([A-Za-z_0-9/]+)")
+    list(APPEND cases "${suite}.${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(SORT cases)
+file(STRINGS ${EXPECTED} expected)
+if(NOT cases STREQUAL expected)
+  message(FATAL_ERROR "the cases of ${PROGRAM} are not those its sources declare:\n"
+                      "  program: ${cases}\n  sources: ${expected}")
+endif()
+message(STATUS "${PROGRAM}: the cases its sources declare")
