@@ -117,10 +117,15 @@ void Panel::report_broken_convention(const CallName& what, Address function, std
         fault(what.text() + " at " + code_location(function) + " removed " + std::to_string(outcome.popped_bytes) +
               " bytes of arguments from the stack instead of " + std::to_string(expected) +
               ": it must be a stdcall function taking " + std::to_string(argument_count) + " 32-bit words");
-    if (outcome.clobbered_registers != 0)
+    if ((outcome.clobbered_registers & changed_state::registers) != 0)
         fault(what.text() + " at " + code_location(function) + " did not preserve " +
-              register_names(outcome.clobbered_registers) +
+              register_names(outcome.clobbered_registers & changed_state::registers) +
               ", which a stdcall function must return as it found them (callee-saved); the host restored them");
+    // The host's string functions run backwards with the direction flag set,
+    // and its arithmetic rounds and flushes as the control words say.
+    if ((outcome.clobbered_registers & ~changed_state::registers) != 0)
+        fault(what.text() + " at " + code_location(function) + " " + changed_state_text(outcome) +
+              ", which a function must leave as it found it; the host put it back");
 }
 
 void Panel::module_faulted(std::string message) {

@@ -64,6 +64,25 @@ __attribute__((no_sanitize("undefined"))) double fault() {
     ExitProcess(5);
 #elif defined(CRASH_ABORT)
     std::abort();
+#elif defined(CRASH_DIRECTION)
+    // Returns with the direction flag set: the caller's string functions
+    // would run backwards.
+    asm volatile("std" ::: "memory");
+    return 1;
+#elif defined(CRASH_MXCSR)
+    // Flushes the SSE unit's results to zero from now on.
+    unsigned mxcsr = 0;
+    asm volatile("stmxcsr %0" : "=m"(mxcsr));
+    mxcsr |= 0x8000;
+    asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+    return 1;
+#elif defined(CRASH_X87)
+    // Rounds the x87 unit's results toward zero from now on.
+    unsigned short control = 0;
+    asm volatile("fnstcw %0" : "=m"(control));
+    control |= 0x0C00;
+    asm volatile("fldcw %0" : : "m"(control));
+    return 1;
 #elif defined(CRASH_ESCAPE)
     // No handler anywhere: the C++ runtime ends the process with abort().
     throw std::runtime_error("a gauge's own error, thrown out of its callback");
