@@ -11,10 +11,13 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <dlfcn.h>
+#include <unwind.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
 #include <mutex>
 
 #include "host/call_guard.h"
@@ -53,6 +56,19 @@ public:
         digits[length] = '\0';
         add(digits);
     }
+    // Where code lies, "crash.so+0x1190", or its address outside every object.
+    void add_place(std::uintptr_t address) {
+        Dl_info where{};
+        if (dladdr(reinterpret_cast<void*>(address), &where) != 0 && where.dli_fname != nullptr) {
+            const char* name = std::strrchr(where.dli_fname, '/');
+            add(name != nullptr ? name + 1 : where.dli_fname);
+            add("+");
+            add_hex(address - reinterpret_cast<std::uintptr_t>(where.dli_fbase), true);
+        } else {
+            add_hex(address);
+        }
+    }
+    const char* text() const { return text_; }
     void write_to_stderr() const {
         std::size_t done = 0;
         while (done < length_) {
@@ -121,15 +137,7 @@ void end_loudly(int signal, const siginfo_t* info, const ProcessorFault& fault) 
         message.add_hex(fault.data_address);
     }
     message.add(" at ");
-    Dl_info where{};
-    if (dladdr(reinterpret_cast<void*>(fault.instruction), &where) != 0 && where.dli_fname != nullptr) {
-        const char* name = std::strrchr(where.dli_fname, '/');
-        message.add(name != nullptr ? name + 1 : where.dli_fname);
-        message.add("+");
-        message.add_hex(fault.instruction - reinterpret_cast<std::uintptr_t>(where.dli_fbase), true);
-    } else {
-        message.add_hex(fault.instruction);
-    }
+    message.add_place(fault.instruction);
     message.add(", outside any module call: a fault of the host itself\n");
     message.write_to_stderr();
     struct sigaction fallback = {};
@@ -139,6 +147,71 @@ void end_loudly(int signal, const siginfo_t* info, const ProcessorFault& fault) 
     // A fault raised by an instruction comes again when the handler returns;
     // a signal sent by a call (abort, kill) is sent again.
     if (info->si_code <= 0) raise(signal);
+}
+
+// Where a module's function that the loader called returns to, found by
+// unwinding from the fault: the first frame outside the module after the
+// module's own frames (ld.so running a constructor, the C runtime's
+// __cxa_finalize running a destructor), with the stack pointer after the
+// return and the callee-saved registers as that frame keeps them.
+struct LoaderReturn {
+    const char* module_path = nullptr;
+    bool module_frames_seen = false;
+    bool found = false;
+    _Unwind_Ptr instruction = 0;
+    _Unwind_Word stack = 0;
+    _Unwind_Word ebx = 0, esi = 0, edi = 0, ebp = 0;
+};
+
+bool in_module(_Unwind_Ptr address, const char* module_path) {
+    Dl_info where{};
+    return dladdr(reinterpret_cast<void*>(address), &where) != 0 && where.dli_fname != nullptr &&
+           std::strcmp(where.dli_fname, module_path) == 0;
+}
+
+_Unwind_Reason_Code find_loader_return(_Unwind_Context* context, void* data) {
+    auto& found = *static_cast<LoaderReturn*>(data);
+    int before_instruction = 0;
+    const _Unwind_Ptr instruction = _Unwind_GetIPInfo(context, &before_instruction);
+    if (instruction == 0) return _URC_END_OF_STACK;
+    // A return address is looked up inside the call that made it.
+    if (in_module(before_instruction != 0 ? instruction : instruction - 1, found.module_path)) {
+        found.module_frames_seen = true;
+        return _URC_NO_REASON;
+    }
+    // The handler's frames, the signal's, a library the module called.
+    if (!found.module_frames_seen) return _URC_NO_REASON;
+    found.found = true;
+    found.instruction = instruction;
+    // The unwinder's CFA here is that of the frame it came from, the
+    // module's outermost: the stack pointer once that frame has returned.
+    found.stack = _Unwind_GetCFA(context);
+    // DWARF's numbers of the i386 registers.
+    found.ebx = _Unwind_GetGR(context, 3);
+    found.ebp = _Unwind_GetGR(context, 5);
+    found.esi = _Unwind_GetGR(context, 6);
+    found.edi = _Unwind_GetGR(context, 7);
+    return _URC_END_OF_STACK;
+}
+
+// A fault of the module's code that the loader runs: the module's function
+// returns to its caller outside the module, as if it had finished, so that
+// the loader ends its work and lets go of its lock. False when its frames
+// cannot be unwound (code without unwind tables).
+bool return_to_loader(const CallGuard& guard, greg_t* registers) {
+    LoaderReturn found;
+    found.module_path = guard.loader_module;
+    _Unwind_Backtrace(find_loader_return, &found);
+    if (!found.found) return false;
+    registers[REG_EIP] = static_cast<greg_t>(found.instruction);
+    registers[REG_ESP] = static_cast<greg_t>(found.stack);
+    registers[REG_EBX] = static_cast<greg_t>(found.ebx);
+    registers[REG_ESI] = static_cast<greg_t>(found.esi);
+    registers[REG_EDI] = static_cast<greg_t>(found.edi);
+    registers[REG_EBP] = static_cast<greg_t>(found.ebp);
+    registers[REG_EAX] = 0;
+    registers[REG_EFL] &= ~static_cast<greg_t>(0x400);
+    return true;
 }
 
 void on_fault(int signal, siginfo_t* info, void* context) {
@@ -158,8 +231,25 @@ void on_fault(int signal, siginfo_t* info, void* context) {
         end_loudly(signal, info, fault);
         return;
     }
-    guard->fault = fault;
-    guard->faulted = true;
+    if (guard->in_loader) {
+        // The first fault is the one to report; a later one, in another
+        // destructor, ends that one too. abort() raises its signal again
+        // when the handler returns: that call ends at its guard.
+        if (!guard->faulted) {
+            guard->fault = fault;
+            guard->faulted = true;
+            Message place;
+            place.add_place(fault.instruction);
+            const std::size_t length =
+                std::min<std::size_t>(std::strlen(place.text()), CallGuard::loader_fault_place_size - 1);
+            std::memcpy(guard->loader_fault_place, place.text(), length);
+            guard->loader_fault_place[length] = '\0';
+        }
+        if (signal != SIGABRT && return_to_loader(*guard, registers)) return;
+    } else {
+        guard->fault = fault;
+        guard->faulted = true;
+    }
     const Resumption resumption = resumption_for(*guard);
     registers[REG_EIP] = static_cast<greg_t>(resumption.instruction);
     registers[REG_ESP] = static_cast<greg_t>(resumption.stack);

@@ -133,6 +133,18 @@ LONG CALLBACK first_look(EXCEPTION_POINTERS* pointers) {
     if (resume_probe(record, context)) return EXCEPTION_CONTINUE_EXECUTION;
     CallGuard* guard = innermost_call_guard();
     if (guard == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+    if (guard->in_loader) {
+        // The first fault of the module's own code is the one to report;
+        // the loader's handler ends its DllMain (last_line takes it when
+        // no handler does).
+        if (!guard->faulted && !in_system_library(context.Eip)) {
+            guard->fault = classify(record, context);
+            guard->faulted = true;
+            const std::string place = code_location(context.Eip);
+            std::snprintf(guard->loader_fault_place, CallGuard::loader_fault_place_size, "%s", place.c_str());
+        }
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
     // With the stack used up there is no room for the library's handlers.
     if (record.ExceptionCode != EXCEPTION_STACK_OVERFLOW && in_system_library(context.Eip))
         return EXCEPTION_CONTINUE_SEARCH;
@@ -155,7 +167,8 @@ LONG WINAPI last_line(EXCEPTION_POINTERS* pointers) {
         if (resume_probe(record, context)) return EXCEPTION_CONTINUE_EXECUTION;
         // A fault in a system library that called into nothing that took it.
         if (CallGuard* guard = innermost_call_guard()) {
-            resume_at_guard(*guard, classify(record, context), context);
+            resume_at_guard(*guard, guard->in_loader && guard->faulted ? guard->fault : classify(record, context),
+                            context);
             return EXCEPTION_CONTINUE_EXECUTION;
         }
     }

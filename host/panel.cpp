@@ -61,6 +61,11 @@ Panel::~Panel() {
     if (started_) stop();
 }
 
+void Panel::unload_module() {
+    if (started_) stop();
+    if (std::optional<std::string> unload_fault = module_.unload()) module_faulted("unload: " + *unload_fault);
+}
+
 std::optional<CallOutcome> Panel::call(const CallName& what, Address function, std::span<const Word> arguments,
                                        Returns returns) {
     if (function == 0) return std::nullopt;

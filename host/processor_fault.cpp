@@ -81,7 +81,9 @@ std::string code_location(std::uintptr_t address) {
     return hex(address);
 }
 
-std::string describe(const ProcessorFault& fault) {
+std::string describe(const ProcessorFault& fault) { return describe(fault, code_location(fault.instruction)); }
+
+std::string describe(const ProcessorFault& fault, const std::string& instruction_place) {
     std::string text = kind_text(fault.kind);
     switch (fault.kind) {
         case FaultKind::segmentation:
@@ -115,7 +117,7 @@ std::string describe(const ProcessorFault& fault) {
         default: break;
     }
     text += " at ";
-    text += code_location(fault.instruction);
+    text += instruction_place;
     return text;
 }
 

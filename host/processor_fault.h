@@ -34,6 +34,9 @@ struct ProcessorFault {
 // "stack overflow at probe.gau+0x4f0", "division by zero at ..."; a write
 // into the guard page after a host buffer names the buffer.
 std::string describe(const ProcessorFault& fault);
+// The same, with the faulting instruction's place given ("crash.so+0x1190"),
+// as found while the code was there: the module may be gone by the report.
+std::string describe(const ProcessorFault& fault, const std::string& instruction_place);
 
 // Where code lies: "crash_null.so+0x11d6" inside a loaded module (the
 // executable too), "0x12345678" outside every one.

@@ -92,7 +92,37 @@ __attribute__((no_sanitize("undefined"))) double fault() {
 }
 #endif
 
+#if defined(CRASH_CONSTRUCTOR)
+// A static object whose constructor faults: the module faults as it loads.
+struct FaultsWhenMade {
+    __attribute__((no_sanitize("undefined"))) FaultsWhenMade() { *reinterpret_cast<volatile int*>(no_address) = 1; }
+} faults_when_made;
+#elif defined(CRASH_DESTRUCTOR)
+// A static object whose destructor faults: the module faults as it unloads.
+struct FaultsWhenDestroyed {
+    __attribute__((no_sanitize("undefined"))) ~FaultsWhenDestroyed() {
+        *reinterpret_cast<volatile int*>(no_address) = 1;
+    }
+} faults_when_destroyed;
+#endif
+
 }  // namespace
+
+#if defined(CRASH_ENTRY)
+// The library's entry point faults as the library is attached: on Windows
+// the DllMain the build makes the entry point (in place of the C runtime's),
+// on Linux a constructor function.
+#if defined(_WIN32)
+extern "C" __attribute__((no_sanitize("undefined"))) BOOL WINAPI crash_entry(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) *reinterpret_cast<volatile int*>(no_address) = 1;
+    return TRUE;
+}
+#else
+__attribute__((constructor, no_sanitize("undefined"))) static void crash_entry() {
+    *reinterpret_cast<volatile int*>(no_address) = 1;
+}
+#endif
+#endif
 
 #if defined(CRASH_CLOBBER)
 // Returns its variable's value and, when that is not 0, leaves ebx changed,
