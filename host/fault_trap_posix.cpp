@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unwind.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 #include "host/call_guard.h"
 #include "host/memory_probe.h"
+#include "host/module_memory.h"
 #include "host/stdcall_invoke.h"
 
 namespace host {
@@ -256,13 +258,104 @@ void on_fault(int signal, siginfo_t* info, void* context) {
     registers[REG_EFL] &= ~static_cast<greg_t>(0x400);  // the direction flag, as a call expects it
 }
 
-void install() {
+struct sigaction trap_action() {
     struct sigaction action = {};
     action.sa_sigaction = on_fault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int signal : trapped_signals) sigaddset(&action.sa_mask, signal);
+    return action;
+}
+
+void install() {
+    const struct sigaction action = trap_action();
     for (int signal : trapped_signals) sigaction(signal, &action, nullptr);
+}
+
+bool is_trapped(int signal) {
+    for (int trapped : trapped_signals)
+        if (trapped == signal) return true;
+    return false;
+}
+
+std::atomic<TrapReplacementReport> replacement_report{nullptr};
+
+void report_replacement(int signal, void (*handler)(int), bool with_action) {
+    const TrapReplacementReport report = replacement_report.load();
+    if (report == nullptr) return;
+    const char* name = sigabbrev_np(signal);
+    const char* to = with_action || (handler != SIG_DFL && handler != SIG_IGN) ? "a handler of its own"
+                     : handler == SIG_DFL                                       ? "SIG_DFL"
+                                                                                : "SIG_IGN";
+    report(std::string("the module set the handler of SIG") + (name != nullptr ? name : "?") + " to " + to +
+           "; the host keeps its own fault handler");
+}
+
+// What a module's sigaction and signal calls come to: the trap's signals
+// keep the trap's handler, any other is the module's to set.
+int module_sigaction(int signal, const struct sigaction* action, struct sigaction* old) {
+    if (!is_trapped(signal) || action == nullptr) return sigaction(signal, action, old);
+    if (old != nullptr && sigaction(signal, nullptr, old) != 0) return -1;
+    const bool with_action = (action->sa_flags & SA_SIGINFO) != 0;
+    report_replacement(signal, with_action ? nullptr : action->sa_handler, with_action);
+    return 0;
+}
+
+using SignalHandler = void (*)(int);
+
+SignalHandler module_signal(int signal, SignalHandler handler) {
+    if (!is_trapped(signal)) return ::signal(signal, handler);
+    report_replacement(signal, handler, false);
+    return SIG_DFL;
+}
+
+// Points each relocation of the shared object's imports of `function` (its
+// PLT and GOT entries) at `replacement`.
+void patch_imports(void* library, const char* function, void* replacement) {
+    link_map* map = nullptr;
+    if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_ld == nullptr) return;
+    const auto base = static_cast<std::uintptr_t>(map->l_addr);
+    // The loader has made these absolute; an unrelocated one is an offset.
+    const auto absolute = [base](ElfW(Addr) pointer) {
+        return static_cast<std::uintptr_t>(pointer) >= base ? static_cast<std::uintptr_t>(pointer)
+                                                            : base + static_cast<std::uintptr_t>(pointer);
+    };
+    const ElfW(Sym)* symbols = nullptr;
+    const char* names = nullptr;
+    struct Table {
+        const ElfW(Rel)* entries = nullptr;
+        std::size_t bytes = 0;
+    } tables[2];
+    for (const ElfW(Dyn)* entry = map->l_ld; entry->d_tag != DT_NULL; ++entry) {
+        switch (entry->d_tag) {
+            case DT_SYMTAB: symbols = reinterpret_cast<const ElfW(Sym)*>(absolute(entry->d_un.d_ptr)); break;
+            case DT_STRTAB: names = reinterpret_cast<const char*>(absolute(entry->d_un.d_ptr)); break;
+            case DT_JMPREL: tables[0].entries = reinterpret_cast<const ElfW(Rel)*>(absolute(entry->d_un.d_ptr)); break;
+            case DT_PLTRELSZ: tables[0].bytes = entry->d_un.d_val; break;
+            case DT_REL: tables[1].entries = reinterpret_cast<const ElfW(Rel)*>(absolute(entry->d_un.d_ptr)); break;
+            case DT_RELSZ: tables[1].bytes = entry->d_un.d_val; break;
+        }
+    }
+    if (symbols == nullptr || names == nullptr) return;
+    const long page = sysconf(_SC_PAGESIZE);
+    for (const Table& table : tables) {
+        if (table.entries == nullptr) continue;
+        for (std::size_t n = 0; n < table.bytes / sizeof(ElfW(Rel)); ++n) {
+            const ElfW(Rel)& relocation = table.entries[n];
+            const unsigned type = ELF32_R_TYPE(relocation.r_info);
+            if (type != R_386_JMP_SLOT && type != R_386_GLOB_DAT) continue;
+            if (std::strcmp(names + symbols[ELF32_R_SYM(relocation.r_info)].st_name, function) != 0) continue;
+            auto* slot = reinterpret_cast<void**>(base + relocation.r_offset);
+            // A slot made read-only after relocation is opened for the write.
+            const auto address = reinterpret_cast<std::uintptr_t>(slot);
+            const bool read_only =
+                MemoryMap::of_process().access(static_cast<Address>(address), sizeof *slot) != MemoryAccess::read_write;
+            void* start = reinterpret_cast<void*>(address & ~static_cast<std::uintptr_t>(page - 1));
+            if (read_only && mprotect(start, static_cast<std::size_t>(page), PROT_READ | PROT_WRITE) != 0) continue;
+            *slot = replacement;
+            if (read_only) mprotect(start, static_cast<std::size_t>(page), PROT_READ);
+        }
+    }
 }
 
 void ready_this_thread() {
@@ -286,6 +379,31 @@ void ready_this_thread() {
 }
 
 }  // namespace
+
+void on_trap_replacement(TrapReplacementReport report) { replacement_report.store(report); }
+
+void keep_fault_trap_in(void* library) {
+    if (library == nullptr) return;
+    const auto signal_replacement = reinterpret_cast<void*>(&module_signal);
+    patch_imports(library, "sigaction", reinterpret_cast<void*>(&module_sigaction));
+    for (const char* function : {"signal", "sysv_signal", "__sysv_signal", "bsd_signal", "sigset"})
+        patch_imports(library, function, signal_replacement);
+}
+
+std::string reassert_fault_trap() {
+    if (!installed.load(std::memory_order_acquire)) return {};
+    std::string replaced;
+    const struct sigaction action = trap_action();
+    for (int signal : trapped_signals) {
+        struct sigaction current = {};
+        if (sigaction(signal, nullptr, &current) != 0) continue;
+        if ((current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == on_fault) continue;
+        sigaction(signal, &action, nullptr);
+        const char* name = sigabbrev_np(signal);
+        replaced += std::string(replaced.empty() ? "the handler of SIG" : ", SIG") + (name != nullptr ? name : "?");
+    }
+    return replaced;
+}
 
 void ensure_fault_trap() {
     if (!installed.load(std::memory_order_acquire)) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/call_guard.h"
+#include "host/import_patch_win32.h"
 #include "host/memory_probe.h"
 #include "host/stdcall_invoke.h"
 #include "platform/windows_api.h"
@@ -198,7 +199,35 @@ BOOL CALLBACK install(PINIT_ONCE, PVOID, PVOID*) {
     return TRUE;
 }
 
+// What a module's SetUnhandledExceptionFilter calls come to: the host's
+// filter stays, the module is told there was none before it.
+TrapReplacementReport replacement_report = nullptr;
+
+LPTOP_LEVEL_EXCEPTION_FILTER WINAPI module_set_filter(LPTOP_LEVEL_EXCEPTION_FILTER filter) {
+    if (replacement_report != nullptr)
+        replacement_report(std::string("the module set the unhandled-exception filter to ") +
+                           (filter == nullptr ? "none" : "a filter of its own") +
+                           "; the host keeps its own fault handler");
+    return nullptr;
+}
+
 }  // namespace
+
+void on_trap_replacement(TrapReplacementReport report) { replacement_report = report; }
+
+void keep_fault_trap_in(void* library) {
+    if (library == nullptr) return;
+    void* original = nullptr;
+    patch_imports(static_cast<HMODULE>(library), "kernel32", "SetUnhandledExceptionFilter",
+                  reinterpret_cast<void*>(&module_set_filter), &original);
+}
+
+std::string reassert_fault_trap() {
+    if (installed == 0) return {};
+    // Setting the filter is how it is read: the host's goes back at once.
+    if (SetUnhandledExceptionFilter(last_line) == last_line) return {};
+    return "the unhandled-exception filter";
+}
 
 void ensure_fault_trap() {
     if (installed != 0) return;

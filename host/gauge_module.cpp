@@ -1,7 +1,6 @@
 #include "host/gauge_module.h"
 
 #include <cstdio>
-#include <mutex>
 
 #if !defined(_WIN32)
 #include <dlfcn.h>
@@ -9,6 +8,7 @@
 
 #include "host/call_guard.h"
 #include "host/call_watchdog.h"
+#include "host/fault_trap.h"
 #include "host/gauge_model.h"
 #include "host/host_error.h"
 #include "host/hex_text.h"
@@ -37,26 +37,22 @@ std::string last_error_text() {
 // Modules whose constructors or destructors faulted in this process. In the
 // Linux build the jump out of the fault leaves the shared object half made
 // and mapped, its constructors marked as run: loaded again it would start
-// without them, so it is refused until panel-host starts anew.
+// without them, so it is refused until panel-host starts anew. Modules are
+// loaded and unloaded on the panel thread alone.
 class BrokenModules {
 public:
     static BrokenModules& instance() {
         static BrokenModules* const modules = new BrokenModules;
         return *modules;
     }
-    void add(const std::string& path) {
-        std::lock_guard lock(mutex_);
-        paths_.push_back(path);
-    }
-    bool contains(const std::string& path) {
-        std::lock_guard lock(mutex_);
+    void add(const std::string& path) { paths_.push_back(path); }
+    bool contains(const std::string& path) const {
         for (const std::string& known : paths_)
             if (known == path) return true;
         return false;
     }
 
 private:
-    std::mutex mutex_;
     std::vector<std::string> paths_;
 };
 
@@ -158,6 +154,15 @@ GaugeModule::GaugeModule(const std::string& path) : path_(path) {
         throw HostError("cannot load module " + path + ": " + reason);
     }
     handle_ = module;
+    // The module's later calls of sigaction and signal (Windows:
+    // SetUnhandledExceptionFilter) come to the host; what its constructors
+    // replaced is put back.
+#if !defined(_WIN32)
+    keep_fault_trap_in(own_library_);
+#else
+    keep_fault_trap_in(module);
+#endif
+    trap_replaced_at_load_ = reassert_fault_trap();
     try {
         auto* linkage = reinterpret_cast<void*>(GetProcAddress(module, "Linkage"));
         auto* import_table = reinterpret_cast<void*>(GetProcAddress(module, "ImportTable"));
@@ -215,6 +220,9 @@ std::optional<std::string> GaugeModule::unload() {
         fault = run_module_code(unload_call_name(), path_, jumped_out, [&] { FreeLibrary(module); });
 #endif
     if (jumped_out) BrokenModules::instance().add(path_);
+    if (const std::string replaced = reassert_fault_trap(); !replaced.empty())
+        fault = (fault ? *fault + "; and it" : std::string("it")) + " replaced " + replaced +
+                ", which the host put back";
     return fault;
 }
 

@@ -38,6 +38,10 @@ public:
     // module has no such bitmap.
     std::vector<unsigned char> bitmap_resource(int id) const;
 
+    // The trap's handlers the module replaced as it loaded, which the host
+    // put back ("the handler of SIGSEGV"); empty when it replaced none.
+    const std::string& trap_replaced_at_load() const { return trap_replaced_at_load_; }
+
     // Unloads the module, running its destructors; returns what went wrong
     // in them, if anything. After it the module is not to be used.
     std::optional<std::string> unload();
@@ -45,6 +49,7 @@ public:
 private:
     std::string path_;
     void* handle_ = nullptr;
+    std::string trap_replaced_at_load_;
     void* own_library_ = nullptr;  // Linux: the host's own reference to the shared object
     Address linkage_ = 0;
     Address import_table_ = 0;

@@ -5,6 +5,7 @@
 
 #include "host/call_guard.h"
 #include "host/call_watchdog.h"
+#include "host/fault_trap.h"
 #include "host/host_error.h"
 #include "host/hex_text.h"
 #include "host/layout.h"
@@ -28,6 +29,12 @@ void module_ended_process(const char* function, unsigned code) {
     if (auto* panel = dynamic_cast<Panel*>(ActiveHandler::current()))
         panel->fault(std::string("the module ended the process with ") + function + "(" + std::to_string(code) + ")");
     leave_guarded_call();
+}
+
+// A module that tried to replace the fault trap's handlers, told from inside
+// its call: the handlers stay the host's, and the attempt is a fault.
+void module_replaced_trap(const std::string& what) {
+    if (auto* panel = dynamic_cast<Panel*>(ActiveHandler::current())) panel->fault(what);
 }
 
 // "gauge update routine" for header word 6; made once, not at every call.
@@ -54,6 +61,10 @@ Panel::Panel(const std::string& module_path, PanelOptions options)
     module_.bind_services(ServiceTable::shared().address());
     clock_base_ns_ = machine::clock_ns();
     machine::on_process_exit(module_ended_process);
+    on_trap_replacement(module_replaced_trap);
+    if (!module_.trap_replaced_at_load().empty())
+        fault("as it loaded, the module replaced " + module_.trap_replaced_at_load() +
+              "; the host put its own fault handler back");
     machine::attach_module(module_.handle());
 }
 

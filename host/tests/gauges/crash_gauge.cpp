@@ -5,6 +5,7 @@
 // element_list_update inside the update routine, once simulation variable
 // 700 is not 0; until then the callback returns 0. In CRASH_BAD_ELEMENT the
 // records themselves are faulty: an element list holds a garbage pointer.
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,19 @@ __attribute__((no_sanitize("undefined"))) double fault() {
     control |= 0x0C00;
     asm volatile("fldcw %0" : : "m"(control));
     return 1;
+#elif defined(CRASH_SIGNAL)
+    // Takes the fault handling away, then faults in the C runtime.
+#if defined(_WIN32)
+    SetUnhandledExceptionFilter(nullptr);
+#else
+    struct sigaction default_action = {};
+    default_action.sa_handler = SIG_DFL;
+    sigaction(SIGSEGV, &default_action, nullptr);
+#endif
+    std::signal(SIGSEGV, SIG_DFL);
+    return static_cast<double>(std::strlen(reinterpret_cast<const char*>(no_address)));
+#elif defined(CRASH_SIGNAL_AT_LOAD)
+    return static_cast<double>(std::strlen(reinterpret_cast<const char*>(no_address)));
 #elif defined(CRASH_ESCAPE)
     // No handler anywhere: the C++ runtime ends the process with abort().
     throw std::runtime_error("a gauge's own error, thrown out of its callback");
@@ -97,6 +111,20 @@ __attribute__((no_sanitize("undefined"))) double fault() {
 struct FaultsWhenMade {
     __attribute__((no_sanitize("undefined"))) FaultsWhenMade() { *reinterpret_cast<volatile int*>(no_address) = 1; }
 } faults_when_made;
+#elif defined(CRASH_SIGNAL_AT_LOAD)
+// A static object whose constructor takes the fault handling away as the
+// module loads; the needle's fault comes later, in the C runtime.
+struct TakesFaultHandling {
+    TakesFaultHandling() {
+#if defined(_WIN32)
+        SetUnhandledExceptionFilter(nullptr);
+#else
+        struct sigaction default_action = {};
+        default_action.sa_handler = SIG_DFL;
+        sigaction(SIGSEGV, &default_action, nullptr);
+#endif
+    }
+} takes_fault_handling;
 #elif defined(CRASH_DESTRUCTOR)
 // A static object whose destructor faults: the module faults as it unloads.
 struct FaultsWhenDestroyed {
