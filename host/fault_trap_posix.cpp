@@ -24,6 +24,7 @@
 #include "host/call_guard.h"
 #include "host/memory_probe.h"
 #include "host/module_memory.h"
+#include "host/module_threads.h"
 #include "host/stdcall_invoke.h"
 
 namespace host {
@@ -216,6 +217,49 @@ bool return_to_loader(const CallGuard& guard, greg_t* registers) {
     return true;
 }
 
+}  // namespace
+}  // namespace host
+
+// Ends the calling thread alone, with no unwinding (exit, not exit_group):
+// where the trap resumes a module's own thread that faulted.
+asm(R"(
+    .text
+host_end_module_thread:
+    movl $1, %eax
+    xorl %ebx, %ebx
+    int $0x80
+    hlt
+)");
+extern "C" void host_end_module_thread() asm("host_end_module_thread");
+
+namespace host {
+namespace {
+
+// A fault outside any module call, in a thread that never made one, in the
+// code of a gauge module: a thread the module started. It is recorded for
+// the module's panel and the thread ends; the process goes on.
+bool end_module_thread(int signal, const ProcessorFault& fault, greg_t* registers) {
+    if (call_guard_detail::thread_ready || signal == SIGABRT) return false;
+    Dl_info where{};
+    if (dladdr(reinterpret_cast<void*>(fault.instruction), &where) == 0 ||
+        !is_gauge_module(reinterpret_cast<std::uintptr_t>(where.dli_fbase)))
+        return false;
+    Message message;
+    message.add(kind_text(fault.kind));
+    if (fault.kind == FaultKind::segmentation || fault.kind == FaultKind::bus_error) {
+        message.add(" ");
+        message.add(use_text(fault.use));
+        message.add(" ");
+        message.add_hex(fault.data_address);
+    }
+    message.add(" at ");
+    message.add_place(fault.instruction);
+    record_module_thread_fault(message.text());
+    registers[REG_EIP] = static_cast<greg_t>(reinterpret_cast<std::uintptr_t>(&host_end_module_thread));
+    registers[REG_EFL] &= ~static_cast<greg_t>(0x400);
+    return true;
+}
+
 void on_fault(int signal, siginfo_t* info, void* context) {
     auto* registers = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
     const auto instruction = static_cast<std::uintptr_t>(registers[REG_EIP]);
@@ -230,7 +274,7 @@ void on_fault(int signal, siginfo_t* info, void* context) {
     const ProcessorFault fault = classify(signal, info, registers);
     CallGuard* guard = innermost_call_guard();
     if (guard == nullptr) {
-        end_loudly(signal, info, fault);
+        if (!end_module_thread(signal, fault, registers)) end_loudly(signal, info, fault);
         return;
     }
     if (guard->in_loader) {

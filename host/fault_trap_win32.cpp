@@ -14,6 +14,7 @@
 #include "host/call_guard.h"
 #include "host/import_patch_win32.h"
 #include "host/memory_probe.h"
+#include "host/module_threads.h"
 #include "host/stdcall_invoke.h"
 #include "platform/windows_api.h"
 
@@ -127,13 +128,34 @@ bool in_system_library(std::uintptr_t address) {
            _wcsnicmp(path, windows_folder, windows_folder_length) == 0 && path[windows_folder_length] == L'\\';
 }
 
+// Where the trap resumes a module's own thread that faulted: it ends there.
+void WINAPI end_this_thread() { ExitThread(3); }
+
+// A fault outside any module call, in a thread that never made one, in the
+// code of a gauge module: a thread the module started. It is recorded for
+// the module's panel and the thread ends; the process goes on.
+bool end_module_thread(const EXCEPTION_RECORD& record, CONTEXT& context) {
+    if (call_guard_detail::thread_ready) return false;
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(context.Eip)), &module) ||
+        !is_gauge_module(reinterpret_cast<std::uintptr_t>(module)))
+        return false;
+    record_module_thread_fault(describe(classify(record, context)).c_str());
+    context.Eip = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(&end_this_thread));
+    context.Esp = (context.Esp & ~static_cast<DWORD>(15)) - 4;
+    context.EFlags &= ~static_cast<DWORD>(0x400);
+    return true;
+}
+
 LONG CALLBACK first_look(EXCEPTION_POINTERS* pointers) {
     EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
     CONTEXT& context = *pointers->ContextRecord;
     if (!is_processor_fault(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
     if (resume_probe(record, context)) return EXCEPTION_CONTINUE_EXECUTION;
     CallGuard* guard = innermost_call_guard();
-    if (guard == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+    if (guard == nullptr)
+        return end_module_thread(record, context) ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
     if (guard->in_loader) {
         // The first fault of the module's own code is the one to report;
         // the loader's handler ends its DllMain (last_line takes it when

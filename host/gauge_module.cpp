@@ -14,6 +14,7 @@
 #include "host/hex_text.h"
 #include "host/layout.h"
 #include "host/module_memory.h"
+#include "host/module_threads.h"
 #include "host/processor_fault.h"
 #include "host/words.h"
 #include "platform/windows_api.h"
@@ -187,6 +188,14 @@ GaugeModule::GaugeModule(const std::string& path) : path_(path) {
                             "into word 1: the module must declare it as writable data, not const");
         gauge_table_ = read_pointer_list(Words(linkage_).address_of(layout::linkage::gauge_table), "gauge table");
         if (gauge_table_.empty()) throw HostError(path + " declares no gauge: its gauge table is empty");
+        // A fault in a thread the module starts is the module's.
+#if defined(_WIN32)
+        base_ = reinterpret_cast<std::uintptr_t>(module);
+#else
+        Dl_info where{};
+        if (dladdr(linkage, &where) != 0) base_ = reinterpret_cast<std::uintptr_t>(where.dli_fbase);
+#endif
+        note_gauge_module(base_);
     } catch (...) {
         if (std::optional<std::string> fault = unload())
             throw HostError("cannot load module " + path + ": it was refused, and then " + *fault);
@@ -202,6 +211,8 @@ GaugeModule::~GaugeModule() {
 }
 
 std::optional<std::string> GaugeModule::unload() {
+    if (base_ != 0) forget_gauge_module(base_);
+    base_ = 0;
     auto module = static_cast<HMODULE>(handle_);
     handle_ = nullptr;
     std::optional<std::string> fault;

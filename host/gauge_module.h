@@ -6,6 +6,7 @@
 // module call: a fault there refuses the load, or is the unload's fault.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ private:
     std::string path_;
     void* handle_ = nullptr;
     std::string trap_replaced_at_load_;
+    std::uintptr_t base_ = 0;  // where the module lies, for the fault trap
     void* own_library_ = nullptr;  // Linux: the host's own reference to the shared object
     Address linkage_ = 0;
     Address import_table_ = 0;

@@ -11,6 +11,7 @@
 #include "host/layout.h"
 #include "host/machine_link.h"
 #include "host/message_pump.h"
+#include "host/module_threads.h"
 #include "host/processor_fault.h"
 #include "host/words.h"
 
@@ -184,6 +185,8 @@ void Panel::warn(std::string message) {
 }
 
 std::vector<std::string> Panel::take_faults() {
+    if (std::optional<std::string> thread_fault = take_module_thread_fault())
+        module_faulted("a thread the module started faulted: " + *thread_fault + "; the host ended that thread");
     if (module_fault_) module_fault_taken_ = true;
     std::vector<std::string> faults;
     faults.swap(faults_);

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(CRASH_THREAD) && !defined(_WIN32)
+#include <pthread.h>
+#endif
+
 #include "frame/gauge_routines.h"
 #include "platform/windows_api.h"
 
@@ -33,6 +37,19 @@ __attribute__((noinline)) int descend(int depth) {
     frame[0] = static_cast<char>(depth);
     return deeper ? descend(depth + 1) + frame[0] : frame[0];
 }
+#endif
+
+#if defined(CRASH_THREAD)
+// A thread of the module's own that reads through a null pointer.
+#if defined(_WIN32)
+__attribute__((no_sanitize("undefined"))) DWORD WINAPI faulting_thread(LPVOID) {
+    return static_cast<DWORD>(*reinterpret_cast<volatile int*>(no_address));
+}
+#else
+__attribute__((no_sanitize("undefined"))) void* faulting_thread(void*) {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(*reinterpret_cast<volatile int*>(no_address)));
+}
+#endif
 #endif
 
 #if !defined(CRASH_CLOBBER)
@@ -97,6 +114,19 @@ __attribute__((no_sanitize("undefined"))) double fault() {
     return static_cast<double>(std::strlen(reinterpret_cast<const char*>(no_address)));
 #elif defined(CRASH_SIGNAL_AT_LOAD)
     return static_cast<double>(std::strlen(reinterpret_cast<const char*>(no_address)));
+#elif defined(CRASH_THREAD)
+    // Starts a thread that faults, and waits for it to end.
+#if defined(_WIN32)
+    HANDLE thread = CreateThread(nullptr, 0, faulting_thread, nullptr, 0, nullptr);
+    if (thread != nullptr) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+#else
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, faulting_thread, nullptr) == 0) pthread_join(thread, nullptr);
+#endif
+    return 1;
 #elif defined(CRASH_ESCAPE)
     // No handler anywhere: the C++ runtime ends the process with abort().
     throw std::runtime_error("a gauge's own error, thrown out of its callback");
