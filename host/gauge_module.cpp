@@ -35,10 +35,11 @@ std::string last_error_text() {
     return message;
 }
 
-// Modules whose constructors or destructors faulted in this process. In the
-// Linux build the jump out of the fault leaves the shared object half made
-// and mapped, its constructors marked as run: loaded again it would start
-// without them, so it is refused until panel-host starts anew. Modules are
+// Modules whose constructors or destructors faulted where the module's
+// function could not be ended and returned from (code without unwind
+// tables, abort()): the jump out of the loader leaves the module half made,
+// its constructors marked as run, so that loaded again it would start
+// without them; it is refused until panel-host starts anew. Modules are
 // loaded and unloaded on the panel thread alone.
 class BrokenModules {
 public:
@@ -67,10 +68,10 @@ const CallName& unload_call_name() {
     return name;
 }
 
-// Runs the loader's `body`, which runs module code, guarded and watched.
-// Returns what went wrong, if anything.
-// `jumped_out` is set when the call had to end at its guard, out of the
-// loader's frames, which leaves the module as it was at the fault.
+// Runs the loader's `body`, which runs module code, guarded and watched;
+// returns what went wrong, if anything. `jumped_out` is set when the call
+// had to end at its guard, out of the loader's frames, which leaves the
+// module as it was at the fault.
 template <class Body>
 std::optional<std::string> run_module_code(const CallName& what, const std::string& path, bool& jumped_out,
                                            Body&& body) {

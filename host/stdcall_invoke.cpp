@@ -168,10 +168,11 @@ std::string changed_state_text(const CallOutcome& outcome) {
     if ((outcome.clobbered_registers & changed_state::direction_flag) != 0)
         found.push_back("returned with the direction flag set");
     if ((outcome.clobbered_registers & changed_state::mxcsr) != 0)
-        found.push_back("changed the MXCSR from " + hex4(outcome.mxcsr_before) + " to " + hex4(outcome.mxcsr_after));
+        found.push_back("changed the MXCSR from " + hex4(outcome.control_words_before & 0xFFFF) + " to " +
+                        hex4(outcome.control_words_after & 0xFFFF));
     if ((outcome.clobbered_registers & changed_state::x87_control) != 0)
-        found.push_back("changed the x87 control word from " + hex4(outcome.x87_before) + " to " +
-                        hex4(outcome.x87_after));
+        found.push_back("changed the x87 control word from " + hex4(outcome.control_words_before >> 16) + " to " +
+                        hex4(outcome.control_words_after >> 16));
     std::string text;
     for (std::size_t n = 0; n < found.size(); ++n) text += (n == 0 ? "" : " and ") + found[n];
     return text;

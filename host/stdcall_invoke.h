@@ -28,12 +28,11 @@ struct CallOutcome {
     // the direction flag set, the MXCSR, the x87 control word
     // (changed_state).
     Word clobbered_registers = 0;
-    // The MXCSR and x87 control word before the call and as the callee left
-    // them; filled only when one of them changed.
-    Word mxcsr_before = 0;
-    Word mxcsr_after = 0;
-    Word x87_before = 0;
-    Word x87_after = 0;
+    // The MXCSR (low half; its high half is reserved, always 0) and the x87
+    // control word (high half) before the call and as the callee left them;
+    // filled only when one of them changed.
+    Word control_words_before = 0;
+    Word control_words_after = 0;
 };
 
 // Bits of CallOutcome::clobbered_registers beyond the four registers.
@@ -69,7 +68,7 @@ struct InvokeBlock {
     Word clobbered;         // 60: callee-saved registers the callee changed
     Word arguments_esp;     // 64: the stack pointer at the call
     Word mxcsr_before;      // 68
-    Word mxcsr_after;       // 72: written only when it differs in its control bits
+    Word mxcsr_after;       // 72: as the callee left it
     std::uint16_t x87_before;  // 76
     std::uint16_t x87_after;   // 78
 } __attribute__((packed));
@@ -96,10 +95,8 @@ inline CallOutcome invoke_stdcall(const void* function, std::span<const Word> ar
     outcome.popped_bytes = static_cast<int>(block.popped);
     outcome.clobbered_registers = block.clobbered;
     if ((block.clobbered & (changed_state::mxcsr | changed_state::x87_control)) != 0) [[unlikely]] {
-        outcome.mxcsr_before = block.mxcsr_before;
-        outcome.mxcsr_after = block.mxcsr_after;
-        outcome.x87_before = block.x87_before;
-        outcome.x87_after = block.x87_after;
+        outcome.control_words_before = (block.mxcsr_before & 0xFFFF) | (Word{block.x87_before} << 16);
+        outcome.control_words_after = (block.mxcsr_after & 0xFFFF) | (Word{block.x87_after} << 16);
     }
     return outcome;
 }
