@@ -25,6 +25,7 @@
 #include "host/memory_probe.h"
 #include "host/module_memory.h"
 #include "host/module_threads.h"
+#include "host/processor_fault.h"
 #include "host/stdcall_invoke.h"
 
 namespace host {
@@ -61,12 +62,12 @@ public:
     }
     // Where code lies, "crash.so+0x1190", or its address outside every object.
     void add_place(std::uintptr_t address) {
-        Dl_info where{};
-        if (dladdr(reinterpret_cast<void*>(address), &where) != 0 && where.dli_fname != nullptr) {
-            const char* name = std::strrchr(where.dli_fname, '/');
-            add(name != nullptr ? name + 1 : where.dli_fname);
+        CodeObject where;
+        if (find_code_object(address, where) && where.path != nullptr) {
+            const char* name = std::strrchr(where.path, '/');
+            add(name != nullptr ? name + 1 : where.path);
             add("+");
-            add_hex(address - reinterpret_cast<std::uintptr_t>(where.dli_fbase), true);
+            add_hex(address - where.base, true);
         } else {
             add_hex(address);
         }
@@ -167,9 +168,8 @@ struct LoaderReturn {
 };
 
 bool in_module(_Unwind_Ptr address, const char* module_path) {
-    Dl_info where{};
-    return dladdr(reinterpret_cast<void*>(address), &where) != 0 && where.dli_fname != nullptr &&
-           std::strcmp(where.dli_fname, module_path) == 0;
+    CodeObject where;
+    return find_code_object(address, where) && where.path != nullptr && std::strcmp(where.path, module_path) == 0;
 }
 
 _Unwind_Reason_Code find_loader_return(_Unwind_Context* context, void* data) {
@@ -240,10 +240,8 @@ namespace {
 // the module's panel and the thread ends; the process goes on.
 bool end_module_thread(int signal, const ProcessorFault& fault, greg_t* registers) {
     if (call_guard_detail::thread_ready || signal == SIGABRT) return false;
-    Dl_info where{};
-    if (dladdr(reinterpret_cast<void*>(fault.instruction), &where) == 0 ||
-        !is_gauge_module(reinterpret_cast<std::uintptr_t>(where.dli_fbase)))
-        return false;
+    CodeObject where;
+    if (!find_code_object(fault.instruction, where) || !is_gauge_module(where.base)) return false;
     Message message;
     message.add(kind_text(fault.kind));
     if (fault.kind == FaultKind::segmentation || fault.kind == FaultKind::bus_error) {

@@ -193,8 +193,8 @@ GaugeModule::GaugeModule(const std::string& path) : path_(path) {
 #if defined(_WIN32)
         base_ = reinterpret_cast<std::uintptr_t>(module);
 #else
-        Dl_info where{};
-        if (dladdr(linkage, &where) != 0) base_ = reinterpret_cast<std::uintptr_t>(where.dli_fbase);
+        CodeObject where;
+        if (find_code_object(linkage_, where)) base_ = where.base;
 #endif
         note_gauge_module(base_);
     } catch (...) {

@@ -42,6 +42,19 @@ std::string describe(const ProcessorFault& fault, const std::string& instruction
 // executable too), "0x12345678" outside every one.
 std::string code_location(std::uintptr_t address);
 
+#if !defined(_WIN32)
+// The loaded object whose code holds `address` (Linux): its path as loaded
+// (the program's own as it was started) and the address it was loaded at;
+// false outside every one. Unlike dladdr it does not wait for the lock that
+// dlopen holds while a module's constructors run, so a watcher can name
+// where a hanging constructor is. Allocates nothing.
+struct CodeObject {
+    const char* path = nullptr;
+    std::uintptr_t base = 0;
+};
+bool find_code_object(std::uintptr_t address, CodeObject& found);
+#endif
+
 // The kind's words without addresses: "segmentation fault", "stack overflow".
 const char* kind_text(FaultKind kind);
 // "reading", "writing", "executing", or "" when unknown.

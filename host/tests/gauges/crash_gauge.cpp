@@ -155,6 +155,13 @@ struct TakesFaultHandling {
 #endif
     }
 } takes_fault_handling;
+#elif defined(CRASH_HANG_AT_LOAD)
+// A static object whose constructor never returns.
+struct NeverMade {
+    NeverMade() {
+        for (;;) asm volatile("");
+    }
+} never_made;
 #elif defined(CRASH_DESTRUCTOR)
 // A static object whose destructor faults: the module faults as it unloads.
 struct FaultsWhenDestroyed {
