@@ -29,6 +29,22 @@ struct CallGuard {
     std::uint32_t mxcsr;
     std::uint16_t x87_control;
     bool faulted = false;  // set with `fault` by the fault trap
+    // The call is the loader's (LoadLibraryA, FreeLibrary; on Linux dlopen,
+    // dlclose), which runs the module's DllMain and static constructors or
+    // destructors holding the loader's lock: a jump out of it would keep the
+    // lock taken, and the next load or thread would wait for it for ever. A
+    // fault of the module's code there is recorded in `fault`, and the
+    // module's function ends instead: on Windows the loader's own exception
+    // handler ends DllMain and fails the load; on Linux the fault trap
+    // returns from the module's function the loader or the C runtime
+    // called, as if it had returned (fault_trap_posix.cpp). Only when that
+    // cannot be done does the call end at its guard.
+    bool in_loader = false;
+    const char* loader_module;  // Linux, with in_loader: the path the module was opened by
+    // With in_loader: where the trap writes the faulting instruction's place
+    // ("crash.so+0x1190"), found while the module is still there.
+    char* loader_fault_place;
+    static constexpr unsigned loader_fault_place_size = 128;
     ProcessorFault fault;
 };
 

@@ -11,14 +11,21 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <dlfcn.h>
+#include <link.h>
+#include <unwind.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
 #include <mutex>
 
 #include "host/call_guard.h"
 #include "host/memory_probe.h"
+#include "host/module_memory.h"
+#include "host/module_threads.h"
+#include "host/processor_fault.h"
 #include "host/stdcall_invoke.h"
 
 namespace host {
@@ -53,6 +60,19 @@ public:
         digits[length] = '\0';
         add(digits);
     }
+    // Where code lies, "crash.so+0x1190", or its address outside every object.
+    void add_place(std::uintptr_t address) {
+        CodeObject where;
+        if (find_code_object(address, where) && where.path != nullptr) {
+            const char* name = std::strrchr(where.path, '/');
+            add(name != nullptr ? name + 1 : where.path);
+            add("+");
+            add_hex(address - where.base, true);
+        } else {
+            add_hex(address);
+        }
+    }
+    const char* text() const { return text_; }
     void write_to_stderr() const {
         std::size_t done = 0;
         while (done < length_) {
@@ -121,15 +141,7 @@ void end_loudly(int signal, const siginfo_t* info, const ProcessorFault& fault) 
         message.add_hex(fault.data_address);
     }
     message.add(" at ");
-    Dl_info where{};
-    if (dladdr(reinterpret_cast<void*>(fault.instruction), &where) != 0 && where.dli_fname != nullptr) {
-        const char* name = std::strrchr(where.dli_fname, '/');
-        message.add(name != nullptr ? name + 1 : where.dli_fname);
-        message.add("+");
-        message.add_hex(fault.instruction - reinterpret_cast<std::uintptr_t>(where.dli_fbase), true);
-    } else {
-        message.add_hex(fault.instruction);
-    }
+    message.add_place(fault.instruction);
     message.add(", outside any module call: a fault of the host itself\n");
     message.write_to_stderr();
     struct sigaction fallback = {};
@@ -139,6 +151,111 @@ void end_loudly(int signal, const siginfo_t* info, const ProcessorFault& fault) 
     // A fault raised by an instruction comes again when the handler returns;
     // a signal sent by a call (abort, kill) is sent again.
     if (info->si_code <= 0) raise(signal);
+}
+
+// Where a module's function that the loader called returns to, found by
+// unwinding from the fault: the first frame outside the module after the
+// module's own frames (ld.so running a constructor, the C runtime's
+// __cxa_finalize running a destructor), with the stack pointer after the
+// return and the callee-saved registers as that frame keeps them.
+struct LoaderReturn {
+    const char* module_path = nullptr;
+    bool module_frames_seen = false;
+    bool found = false;
+    _Unwind_Ptr instruction = 0;
+    _Unwind_Word stack = 0;
+    _Unwind_Word ebx = 0, esi = 0, edi = 0, ebp = 0;
+};
+
+bool in_module(_Unwind_Ptr address, const char* module_path) {
+    CodeObject where;
+    return find_code_object(address, where) && where.path != nullptr && std::strcmp(where.path, module_path) == 0;
+}
+
+_Unwind_Reason_Code find_loader_return(_Unwind_Context* context, void* data) {
+    auto& found = *static_cast<LoaderReturn*>(data);
+    int before_instruction = 0;
+    const _Unwind_Ptr instruction = _Unwind_GetIPInfo(context, &before_instruction);
+    if (instruction == 0) return _URC_END_OF_STACK;
+    // A return address is looked up inside the call that made it.
+    if (in_module(before_instruction != 0 ? instruction : instruction - 1, found.module_path)) {
+        found.module_frames_seen = true;
+        return _URC_NO_REASON;
+    }
+    // The handler's frames, the signal's, a library the module called.
+    if (!found.module_frames_seen) return _URC_NO_REASON;
+    found.found = true;
+    found.instruction = instruction;
+    // The unwinder's CFA here is that of the frame it came from, the
+    // module's outermost: the stack pointer once that frame has returned.
+    found.stack = _Unwind_GetCFA(context);
+    // DWARF's numbers of the i386 registers.
+    found.ebx = _Unwind_GetGR(context, 3);
+    found.ebp = _Unwind_GetGR(context, 5);
+    found.esi = _Unwind_GetGR(context, 6);
+    found.edi = _Unwind_GetGR(context, 7);
+    return _URC_END_OF_STACK;
+}
+
+// A fault of the module's code that the loader runs: the module's function
+// returns to its caller outside the module, as if it had finished, so that
+// the loader ends its work and lets go of its lock. False when its frames
+// cannot be unwound (code without unwind tables).
+bool return_to_loader(const CallGuard& guard, greg_t* registers) {
+    LoaderReturn found;
+    found.module_path = guard.loader_module;
+    _Unwind_Backtrace(find_loader_return, &found);
+    if (!found.found) return false;
+    registers[REG_EIP] = static_cast<greg_t>(found.instruction);
+    registers[REG_ESP] = static_cast<greg_t>(found.stack);
+    registers[REG_EBX] = static_cast<greg_t>(found.ebx);
+    registers[REG_ESI] = static_cast<greg_t>(found.esi);
+    registers[REG_EDI] = static_cast<greg_t>(found.edi);
+    registers[REG_EBP] = static_cast<greg_t>(found.ebp);
+    registers[REG_EAX] = 0;
+    registers[REG_EFL] &= ~static_cast<greg_t>(0x400);
+    return true;
+}
+
+}  // namespace
+}  // namespace host
+
+// Ends the calling thread alone, with no unwinding (exit, not exit_group):
+// where the trap resumes a module's own thread that faulted.
+asm(R"(
+    .text
+host_end_module_thread:
+    movl $1, %eax
+    xorl %ebx, %ebx
+    int $0x80
+    hlt
+)");
+extern "C" void host_end_module_thread() asm("host_end_module_thread");
+
+namespace host {
+namespace {
+
+// A fault outside any module call, in a thread that never made one, in the
+// code of a gauge module: a thread the module started. It is recorded for
+// the module's panel and the thread ends; the process goes on.
+bool end_module_thread(int signal, const ProcessorFault& fault, greg_t* registers) {
+    if (call_guard_detail::thread_ready || signal == SIGABRT) return false;
+    CodeObject where;
+    if (!find_code_object(fault.instruction, where) || !is_gauge_module(where.base)) return false;
+    Message message;
+    message.add(kind_text(fault.kind));
+    if (fault.kind == FaultKind::segmentation || fault.kind == FaultKind::bus_error) {
+        message.add(" ");
+        message.add(use_text(fault.use));
+        message.add(" ");
+        message.add_hex(fault.data_address);
+    }
+    message.add(" at ");
+    message.add_place(fault.instruction);
+    record_module_thread_fault(message.text());
+    registers[REG_EIP] = static_cast<greg_t>(reinterpret_cast<std::uintptr_t>(&host_end_module_thread));
+    registers[REG_EFL] &= ~static_cast<greg_t>(0x400);
+    return true;
 }
 
 void on_fault(int signal, siginfo_t* info, void* context) {
@@ -155,24 +272,132 @@ void on_fault(int signal, siginfo_t* info, void* context) {
     const ProcessorFault fault = classify(signal, info, registers);
     CallGuard* guard = innermost_call_guard();
     if (guard == nullptr) {
-        end_loudly(signal, info, fault);
+        if (!end_module_thread(signal, fault, registers)) end_loudly(signal, info, fault);
         return;
     }
-    guard->fault = fault;
-    guard->faulted = true;
+    if (guard->in_loader) {
+        // The first fault is the one to report; a later one, in another
+        // destructor, ends that one too. abort() raises its signal again
+        // when the handler returns: that call ends at its guard.
+        if (!guard->faulted) {
+            guard->fault = fault;
+            guard->faulted = true;
+            Message place;
+            place.add_place(fault.instruction);
+            const std::size_t length =
+                std::min<std::size_t>(std::strlen(place.text()), CallGuard::loader_fault_place_size - 1);
+            std::memcpy(guard->loader_fault_place, place.text(), length);
+            guard->loader_fault_place[length] = '\0';
+        }
+        if (signal != SIGABRT && return_to_loader(*guard, registers)) return;
+    } else {
+        guard->fault = fault;
+        guard->faulted = true;
+    }
     const Resumption resumption = resumption_for(*guard);
     registers[REG_EIP] = static_cast<greg_t>(resumption.instruction);
     registers[REG_ESP] = static_cast<greg_t>(resumption.stack);
     registers[REG_EFL] &= ~static_cast<greg_t>(0x400);  // the direction flag, as a call expects it
 }
 
-void install() {
+struct sigaction trap_action() {
     struct sigaction action = {};
     action.sa_sigaction = on_fault;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int signal : trapped_signals) sigaddset(&action.sa_mask, signal);
+    return action;
+}
+
+void install() {
+    const struct sigaction action = trap_action();
     for (int signal : trapped_signals) sigaction(signal, &action, nullptr);
+}
+
+bool is_trapped(int signal) {
+    for (int trapped : trapped_signals)
+        if (trapped == signal) return true;
+    return false;
+}
+
+std::atomic<TrapReplacementReport> replacement_report{nullptr};
+
+void report_replacement(int signal, void (*handler)(int), bool with_action) {
+    const TrapReplacementReport report = replacement_report.load();
+    if (report == nullptr) return;
+    const char* name = sigabbrev_np(signal);
+    const char* to = with_action || (handler != SIG_DFL && handler != SIG_IGN) ? "a handler of its own"
+                     : handler == SIG_DFL                                       ? "SIG_DFL"
+                                                                                : "SIG_IGN";
+    report(std::string("the module set the handler of SIG") + (name != nullptr ? name : "?") + " to " + to +
+           "; the host keeps its own fault handler");
+}
+
+// What a module's sigaction and signal calls come to: the trap's signals
+// keep the trap's handler, any other is the module's to set.
+int module_sigaction(int signal, const struct sigaction* action, struct sigaction* old) {
+    if (!is_trapped(signal) || action == nullptr) return sigaction(signal, action, old);
+    if (old != nullptr && sigaction(signal, nullptr, old) != 0) return -1;
+    const bool with_action = (action->sa_flags & SA_SIGINFO) != 0;
+    report_replacement(signal, with_action ? nullptr : action->sa_handler, with_action);
+    return 0;
+}
+
+using SignalHandler = void (*)(int);
+
+SignalHandler module_signal(int signal, SignalHandler handler) {
+    if (!is_trapped(signal)) return ::signal(signal, handler);
+    report_replacement(signal, handler, false);
+    return SIG_DFL;
+}
+
+// Points each relocation of the shared object's imports of `function` (its
+// PLT and GOT entries) at `replacement`.
+void patch_imports(void* library, const char* function, void* replacement) {
+    link_map* map = nullptr;
+    if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_ld == nullptr) return;
+    const auto base = static_cast<std::uintptr_t>(map->l_addr);
+    // The loader has made these absolute; an unrelocated one is an offset.
+    const auto absolute = [base](ElfW(Addr) pointer) {
+        return static_cast<std::uintptr_t>(pointer) >= base ? static_cast<std::uintptr_t>(pointer)
+                                                            : base + static_cast<std::uintptr_t>(pointer);
+    };
+    const ElfW(Sym)* symbols = nullptr;
+    const char* names = nullptr;
+    struct Table {
+        const ElfW(Rel)* entries = nullptr;
+        std::size_t bytes = 0;
+    } tables[2];
+    for (const ElfW(Dyn)* entry = map->l_ld; entry->d_tag != DT_NULL; ++entry) {
+        switch (entry->d_tag) {
+            case DT_SYMTAB: symbols = reinterpret_cast<const ElfW(Sym)*>(absolute(entry->d_un.d_ptr)); break;
+            case DT_STRTAB: names = reinterpret_cast<const char*>(absolute(entry->d_un.d_ptr)); break;
+            case DT_JMPREL: tables[0].entries = reinterpret_cast<const ElfW(Rel)*>(absolute(entry->d_un.d_ptr)); break;
+            case DT_PLTRELSZ: tables[0].bytes = entry->d_un.d_val; break;
+            case DT_REL: tables[1].entries = reinterpret_cast<const ElfW(Rel)*>(absolute(entry->d_un.d_ptr)); break;
+            case DT_RELSZ: tables[1].bytes = entry->d_un.d_val; break;
+        }
+    }
+    if (symbols == nullptr || names == nullptr) return;
+    const long page = sysconf(_SC_PAGESIZE);
+    for (const Table& table : tables) {
+        if (table.entries == nullptr) continue;
+        for (std::size_t n = 0; n < table.bytes / sizeof(ElfW(Rel)); ++n) {
+            const ElfW(Rel)& relocation = table.entries[n];
+            const unsigned type = ELF32_R_TYPE(relocation.r_info);
+            if (type != R_386_JMP_SLOT && type != R_386_GLOB_DAT) continue;
+            if (std::strcmp(names + symbols[ELF32_R_SYM(relocation.r_info)].st_name, function) != 0) continue;
+            auto* slot = reinterpret_cast<void**>(base + relocation.r_offset);
+            // A slot made read-only after relocation is opened for the write.
+            const auto address = reinterpret_cast<std::uintptr_t>(slot);
+            const bool read_only =
+                MemoryMap::of_process().access(static_cast<Address>(address), sizeof *slot) != MemoryAccess::read_write;
+            void* start = reinterpret_cast<void*>(address & ~static_cast<std::uintptr_t>(page - 1));
+            if (read_only && mprotect(start, static_cast<std::size_t>(page), PROT_READ | PROT_WRITE) != 0) continue;
+            *slot = replacement;
+            if (read_only) mprotect(start, static_cast<std::size_t>(page), PROT_READ);
+        }
+    }
 }
 
 void ready_this_thread() {
@@ -196,6 +421,31 @@ void ready_this_thread() {
 }
 
 }  // namespace
+
+void on_trap_replacement(TrapReplacementReport report) { replacement_report.store(report); }
+
+void keep_fault_trap_in(void* library) {
+    if (library == nullptr) return;
+    const auto signal_replacement = reinterpret_cast<void*>(&module_signal);
+    patch_imports(library, "sigaction", reinterpret_cast<void*>(&module_sigaction));
+    for (const char* function : {"signal", "sysv_signal", "__sysv_signal", "bsd_signal", "sigset"})
+        patch_imports(library, function, signal_replacement);
+}
+
+std::string reassert_fault_trap() {
+    if (!installed.load(std::memory_order_acquire)) return {};
+    std::string replaced;
+    const struct sigaction action = trap_action();
+    for (int signal : trapped_signals) {
+        struct sigaction current = {};
+        if (sigaction(signal, nullptr, &current) != 0) continue;
+        if ((current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == on_fault) continue;
+        sigaction(signal, &action, nullptr);
+        const char* name = sigabbrev_np(signal);
+        replaced += std::string(replaced.empty() ? "the handler of SIG" : ", SIG") + (name != nullptr ? name : "?");
+    }
+    return replaced;
+}
 
 void ensure_fault_trap() {
     if (!installed.load(std::memory_order_acquire)) {

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "host/call_guard.h"
+#include "host/import_patch_win32.h"
 #include "host/memory_probe.h"
+#include "host/module_threads.h"
 #include "host/stdcall_invoke.h"
 #include "platform/windows_api.h"
 
@@ -126,13 +128,46 @@ bool in_system_library(std::uintptr_t address) {
            _wcsnicmp(path, windows_folder, windows_folder_length) == 0 && path[windows_folder_length] == L'\\';
 }
 
+// Where the trap resumes a module's own thread that faulted: it ends there.
+void WINAPI end_this_thread() { ExitThread(3); }
+
+// A fault outside any module call, in a thread that never made one, in the
+// code of a gauge module: a thread the module started. It is recorded for
+// the module's panel and the thread ends; the process goes on.
+bool end_module_thread(const EXCEPTION_RECORD& record, CONTEXT& context) {
+    if (call_guard_detail::thread_ready) return false;
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(context.Eip)), &module) ||
+        !is_gauge_module(reinterpret_cast<std::uintptr_t>(module)))
+        return false;
+    record_module_thread_fault(describe(classify(record, context)).c_str());
+    context.Eip = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(&end_this_thread));
+    context.Esp = (context.Esp & ~static_cast<DWORD>(15)) - 4;
+    context.EFlags &= ~static_cast<DWORD>(0x400);
+    return true;
+}
+
 LONG CALLBACK first_look(EXCEPTION_POINTERS* pointers) {
     EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
     CONTEXT& context = *pointers->ContextRecord;
     if (!is_processor_fault(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
     if (resume_probe(record, context)) return EXCEPTION_CONTINUE_EXECUTION;
     CallGuard* guard = innermost_call_guard();
-    if (guard == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+    if (guard == nullptr)
+        return end_module_thread(record, context) ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
+    if (guard->in_loader) {
+        // The first fault of the module's own code is the one to report;
+        // the loader's handler ends its DllMain (last_line takes it when
+        // no handler does).
+        if (!guard->faulted && !in_system_library(context.Eip)) {
+            guard->fault = classify(record, context);
+            guard->faulted = true;
+            const std::string place = code_location(context.Eip);
+            std::snprintf(guard->loader_fault_place, CallGuard::loader_fault_place_size, "%s", place.c_str());
+        }
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
     // With the stack used up there is no room for the library's handlers.
     if (record.ExceptionCode != EXCEPTION_STACK_OVERFLOW && in_system_library(context.Eip))
         return EXCEPTION_CONTINUE_SEARCH;
@@ -155,7 +190,8 @@ LONG WINAPI last_line(EXCEPTION_POINTERS* pointers) {
         if (resume_probe(record, context)) return EXCEPTION_CONTINUE_EXECUTION;
         // A fault in a system library that called into nothing that took it.
         if (CallGuard* guard = innermost_call_guard()) {
-            resume_at_guard(*guard, classify(record, context), context);
+            resume_at_guard(*guard, guard->in_loader && guard->faulted ? guard->fault : classify(record, context),
+                            context);
             return EXCEPTION_CONTINUE_EXECUTION;
         }
     }
@@ -185,7 +221,35 @@ BOOL CALLBACK install(PINIT_ONCE, PVOID, PVOID*) {
     return TRUE;
 }
 
+// What a module's SetUnhandledExceptionFilter calls come to: the host's
+// filter stays, the module is told there was none before it.
+TrapReplacementReport replacement_report = nullptr;
+
+LPTOP_LEVEL_EXCEPTION_FILTER WINAPI module_set_filter(LPTOP_LEVEL_EXCEPTION_FILTER filter) {
+    if (replacement_report != nullptr)
+        replacement_report(std::string("the module set the unhandled-exception filter to ") +
+                           (filter == nullptr ? "none" : "a filter of its own") +
+                           "; the host keeps its own fault handler");
+    return nullptr;
+}
+
 }  // namespace
+
+void on_trap_replacement(TrapReplacementReport report) { replacement_report = report; }
+
+void keep_fault_trap_in(void* library) {
+    if (library == nullptr) return;
+    void* original = nullptr;
+    patch_imports(static_cast<HMODULE>(library), "kernel32", "SetUnhandledExceptionFilter",
+                  reinterpret_cast<void*>(&module_set_filter), &original);
+}
+
+std::string reassert_fault_trap() {
+    if (installed == 0) return {};
+    // Setting the filter is how it is read: the host's goes back at once.
+    if (SetUnhandledExceptionFilter(last_line) == last_line) return {};
+    return "the unhandled-exception filter";
+}
 
 void ensure_fault_trap() {
     if (installed != 0) return;

@@ -1,7 +1,13 @@
 // A loaded gauge module: the library, its two exports checked, and the gauge
 // header taken from its gauge table. Unloads the library when destroyed.
+//
+// Loading and unloading run the module's own code (its DllMain, its static
+// constructors and destructors), guarded and watched like every other
+// module call: a fault there refuses the load, or is the unload's fault.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +19,8 @@ class GaugeModule {
 public:
     // Loads the module at `path` and checks its exports; throws HostError.
     explicit GaugeModule(const std::string& path);
+    // Unloads the module if unload() did not; a fault of its destructors is
+    // said on standard error.
     ~GaugeModule();
     GaugeModule(const GaugeModule&) = delete;
     GaugeModule& operator=(const GaugeModule&) = delete;
@@ -31,9 +39,20 @@ public:
     // module has no such bitmap.
     std::vector<unsigned char> bitmap_resource(int id) const;
 
+    // The trap's handlers the module replaced as it loaded, which the host
+    // put back ("the handler of SIGSEGV"); empty when it replaced none.
+    const std::string& trap_replaced_at_load() const { return trap_replaced_at_load_; }
+
+    // Unloads the module, running its destructors; returns what went wrong
+    // in them, if anything. After it the module is not to be used.
+    std::optional<std::string> unload();
+
 private:
     std::string path_;
     void* handle_ = nullptr;
+    std::string trap_replaced_at_load_;
+    std::uintptr_t base_ = 0;  // where the module lies, for the fault trap
+    void* own_library_ = nullptr;  // Linux: the host's own reference to the shared object
     Address linkage_ = 0;
     Address import_table_ = 0;
     std::vector<Address> gauge_table_;

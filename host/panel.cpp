@@ -5,11 +5,13 @@
 
 #include "host/call_guard.h"
 #include "host/call_watchdog.h"
+#include "host/fault_trap.h"
 #include "host/host_error.h"
 #include "host/hex_text.h"
 #include "host/layout.h"
 #include "host/machine_link.h"
 #include "host/message_pump.h"
+#include "host/module_threads.h"
 #include "host/processor_fault.h"
 #include "host/words.h"
 
@@ -28,6 +30,12 @@ void module_ended_process(const char* function, unsigned code) {
     if (auto* panel = dynamic_cast<Panel*>(ActiveHandler::current()))
         panel->fault(std::string("the module ended the process with ") + function + "(" + std::to_string(code) + ")");
     leave_guarded_call();
+}
+
+// A module that tried to replace the fault trap's handlers, told from inside
+// its call: the handlers stay the host's, and the attempt is a fault.
+void module_replaced_trap(const std::string& what) {
+    if (auto* panel = dynamic_cast<Panel*>(ActiveHandler::current())) panel->fault(what);
 }
 
 // "gauge update routine" for header word 6; made once, not at every call.
@@ -54,11 +62,20 @@ Panel::Panel(const std::string& module_path, PanelOptions options)
     module_.bind_services(ServiceTable::shared().address());
     clock_base_ns_ = machine::clock_ns();
     machine::on_process_exit(module_ended_process);
+    on_trap_replacement(module_replaced_trap);
+    if (!module_.trap_replaced_at_load().empty())
+        fault("as it loaded, the module replaced " + module_.trap_replaced_at_load() +
+              "; the host put its own fault handler back");
     machine::attach_module(module_.handle());
 }
 
 Panel::~Panel() {
     if (started_) stop();
+}
+
+void Panel::unload_module() {
+    if (started_) stop();
+    if (std::optional<std::string> unload_fault = module_.unload()) module_faulted("unload: " + *unload_fault);
 }
 
 std::optional<CallOutcome> Panel::call(const CallName& what, Address function, std::span<const Word> arguments,
@@ -117,10 +134,15 @@ void Panel::report_broken_convention(const CallName& what, Address function, std
         fault(what.text() + " at " + code_location(function) + " removed " + std::to_string(outcome.popped_bytes) +
               " bytes of arguments from the stack instead of " + std::to_string(expected) +
               ": it must be a stdcall function taking " + std::to_string(argument_count) + " 32-bit words");
-    if (outcome.clobbered_registers != 0)
+    if ((outcome.clobbered_registers & changed_state::registers) != 0)
         fault(what.text() + " at " + code_location(function) + " did not preserve " +
-              register_names(outcome.clobbered_registers) +
+              register_names(outcome.clobbered_registers & changed_state::registers) +
               ", which a stdcall function must return as it found them (callee-saved); the host restored them");
+    // The host's string functions run backwards with the direction flag set,
+    // and its arithmetic rounds and flushes as the control words say.
+    if ((outcome.clobbered_registers & ~changed_state::registers) != 0)
+        fault(what.text() + " at " + code_location(function) + " " + changed_state_text(outcome) +
+              ", which a function must leave as it found it; the host put it back");
 }
 
 void Panel::module_faulted(std::string message) {
@@ -163,6 +185,8 @@ void Panel::warn(std::string message) {
 }
 
 std::vector<std::string> Panel::take_faults() {
+    if (std::optional<std::string> thread_fault = take_module_thread_fault())
+        module_faulted("a thread the module started faulted: " + *thread_fault + "; the host ended that thread");
     if (module_fault_) module_fault_taken_ = true;
     std::vector<std::string> faults;
     faults.swap(faults_);

@@ -81,6 +81,10 @@ public:
     GaugeState state() const;
     const GaugeModel& model() const { return model_; }
     const GaugeModule& module() const { return module_; }
+    // Stops the gauge and unloads its module, running the module's
+    // destructors; a fault there is the module's fault, taken with
+    // take_faults(). After it the panel is only to be destroyed.
+    void unload_module();
     const ElementEngine& elements() const { return elements_; }
     const MouseInput& mouse() const { return mouse_; }
     // The service calls logged (PanelOptions::log_services), oldest first.

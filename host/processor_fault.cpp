@@ -7,8 +7,11 @@
 
 #if defined(_WIN32)
 #include "platform/windows_api.h"
+// K32GetMappedFileNameA, which kernel32 exports.
+#include <psapi.h>
 #else
-#include <dlfcn.h>
+#include <errno.h>
+#include <link.h>
 #endif
 
 namespace host {
@@ -26,6 +29,38 @@ std::string file_name_of(std::string path) {
 }
 
 }  // namespace
+
+#if !defined(_WIN32)
+bool find_code_object(std::uintptr_t address, CodeObject& found) {
+    struct Search {
+        std::uintptr_t address;
+        CodeObject* found;
+        bool hit;
+    } search{address, &found, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& search = *static_cast<Search*>(data);
+            std::uintptr_t lowest = UINTPTR_MAX;
+            bool inside = false;
+            for (ElfW(Half) n = 0; n < info->dlpi_phnum; ++n) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[n];
+                if (segment.p_type != PT_LOAD) continue;
+                const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+                if (segment.p_vaddr < lowest) lowest = segment.p_vaddr;
+                if (search.address >= start && search.address - start < segment.p_memsz) inside = true;
+            }
+            if (!inside) return 0;
+            // As dladdr gives it: where the object's first page was mapped.
+            search.found->base = info->dlpi_addr + (lowest & ~static_cast<std::uintptr_t>(0xFFF));
+            search.found->path = info->dlpi_name != nullptr && info->dlpi_name[0] != '\0' ? info->dlpi_name
+                                                                                          : program_invocation_name;
+            search.hit = true;
+            return 1;
+        },
+        &search);
+    return search.hit;
+}
+#endif
 
 const char* kind_text(FaultKind kind) {
     switch (kind) {
@@ -54,34 +89,35 @@ const char* use_text(MemoryUse use) {
 
 std::string code_location(std::uintptr_t address) {
 #if defined(_WIN32)
-    HMODULE module = nullptr;
-    if (address != 0 &&
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCSTR>(address), &module) &&
-        module != nullptr) {
+    // The image mapping that holds the address and its file, read without
+    // the loader's lock, which the loader holds while a module's DllMain
+    // runs: a watcher names where a hanging DllMain is.
+    MEMORY_BASIC_INFORMATION region = {};
+    if (address != 0 && VirtualQuery(reinterpret_cast<LPCVOID>(address), &region, sizeof region) == sizeof region &&
+        region.Type == MEM_IMAGE && region.AllocationBase != nullptr) {
         char path[MAX_PATH] = {};
-        const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+        const DWORD length = K32GetMappedFileNameA(GetCurrentProcess(), region.AllocationBase, path, sizeof path);
         if (length > 0 && length < sizeof path) {
             char offset[24];
             std::snprintf(offset, sizeof offset, "+0x%lx",
-                          static_cast<unsigned long>(address - reinterpret_cast<std::uintptr_t>(module)));
+                          static_cast<unsigned long>(address - reinterpret_cast<std::uintptr_t>(region.AllocationBase)));
             return file_name_of(path) + offset;
         }
     }
 #else
-    Dl_info info{};
-    if (address != 0 && dladdr(reinterpret_cast<void*>(address), &info) != 0 && info.dli_fname != nullptr &&
-        info.dli_fname[0] != '\0') {
+    CodeObject object;
+    if (address != 0 && find_code_object(address, object) && object.path != nullptr && object.path[0] != '\0') {
         char offset[24];
-        std::snprintf(offset, sizeof offset, "+0x%lx",
-                      static_cast<unsigned long>(address - reinterpret_cast<std::uintptr_t>(info.dli_fbase)));
-        return file_name_of(info.dli_fname) + offset;
+        std::snprintf(offset, sizeof offset, "+0x%lx", static_cast<unsigned long>(address - object.base));
+        return file_name_of(object.path) + offset;
     }
 #endif
     return hex(address);
 }
 
-std::string describe(const ProcessorFault& fault) {
+std::string describe(const ProcessorFault& fault) { return describe(fault, code_location(fault.instruction)); }
+
+std::string describe(const ProcessorFault& fault, const std::string& instruction_place) {
     std::string text = kind_text(fault.kind);
     switch (fault.kind) {
         case FaultKind::segmentation:
@@ -115,7 +151,7 @@ std::string describe(const ProcessorFault& fault) {
         default: break;
     }
     text += " at ";
-    text += code_location(fault.instruction);
+    text += instruction_place;
     return text;
 }
 

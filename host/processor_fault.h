@@ -34,10 +34,26 @@ struct ProcessorFault {
 // "stack overflow at probe.gau+0x4f0", "division by zero at ..."; a write
 // into the guard page after a host buffer names the buffer.
 std::string describe(const ProcessorFault& fault);
+// The same, with the faulting instruction's place given ("crash.so+0x1190"),
+// as found while the code was there: the module may be gone by the report.
+std::string describe(const ProcessorFault& fault, const std::string& instruction_place);
 
 // Where code lies: "crash_null.so+0x11d6" inside a loaded module (the
 // executable too), "0x12345678" outside every one.
 std::string code_location(std::uintptr_t address);
+
+#if !defined(_WIN32)
+// The loaded object whose code holds `address` (Linux): its path as loaded
+// (the program's own as it was started) and the address it was loaded at;
+// false outside every one. Unlike dladdr it does not wait for the lock that
+// dlopen holds while a module's constructors run, so a watcher can name
+// where a hanging constructor is. Allocates nothing.
+struct CodeObject {
+    const char* path = nullptr;
+    std::uintptr_t base = 0;
+};
+bool find_code_object(std::uintptr_t address, CodeObject& found);
+#endif
 
 // The kind's words without addresses: "segmentation fault", "stack overflow".
 const char* kind_text(FaultKind kind);

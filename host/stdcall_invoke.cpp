@@ -1,13 +1,15 @@
 #include "host/stdcall_invoke.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace host::stdcall_detail {
 
 static_assert(offsetof(InvokeBlock, value) == 28 && offsetof(InvokeBlock, saved_esp) == 36 &&
-              offsetof(InvokeBlock, self) == 56 && offsetof(InvokeBlock, arguments_esp) == 64);
+              offsetof(InvokeBlock, self) == 56 && offsetof(InvokeBlock, arguments_esp) == 64 &&
+              offsetof(InvokeBlock, mxcsr_before) == 68 && offsetof(InvokeBlock, x87_after) == 78);
 
 }  // namespace host::stdcall_detail
 
@@ -19,6 +21,10 @@ static_assert(offsetof(InvokeBlock, value) == 28 && offsetof(InvokeBlock, saved_
 // any register that disagrees is one the callee did not preserve. A callee
 // that changed them all leaves the block unknown: host_invoke_thunk_lost
 // raises an illegal instruction, which the fault trap reports as that.
+// The MXCSR and x87 control word are kept in the block before the call;
+// after it, a set direction flag, an MXCSR whose control bits differ or a
+// changed control word is marked in the clobbered word (bits 4, 5 and 6)
+// and put back as it was, before the host's code runs again.
 asm(R"(
     .text
     .globl host_invoke_thunk
@@ -41,6 +47,8 @@ host_invoke_thunk:
     cld
     rep movsl
     movl %esp, 64(%eax)
+    stmxcsr 68(%eax)
+    fnstcw 76(%eax)
     movl %eax, %ebp
     movl %eax, %ebx
     xorl $0x5A5A5A5A, %ebx
@@ -90,6 +98,22 @@ host_invoke_thunk:
     je 7f
     orl $8, %eax
 7:
+    pushfl
+    popl %edx
+    testl $0x400, %edx
+    jnz 10f
+11:
+    stmxcsr 72(%ecx)
+    movl 72(%ecx), %edx
+    xorl 68(%ecx), %edx
+    testl $0xFFC0, %edx
+    jnz 12f
+13:
+    fnstcw 78(%ecx)
+    movw 78(%ecx), %dx
+    cmpw 76(%ecx), %dx
+    jne 14f
+15:
     movl %eax, 60(%ecx)
     movd %xmm0, %eax
     movl %eax, 12(%ecx)
@@ -108,6 +132,18 @@ host_invoke_thunk:
     movl 48(%ecx), %edi
     movl 52(%ecx), %ebp
     ret
+10:
+    cld
+    orl $0x10, %eax
+    jmp 11b
+12:
+    ldmxcsr 68(%ecx)
+    orl $0x20, %eax
+    jmp 13b
+14:
+    fldcw 76(%ecx)
+    orl $0x40, %eax
+    jmp 15b
 host_invoke_thunk_lost:
     ud2
 )");
@@ -120,6 +156,26 @@ void push_double(double value, Word words[2]) { std::memcpy(words, &value, sizeo
 
 bool is_lost_registers_instruction(std::uintptr_t instruction) {
     return instruction == reinterpret_cast<std::uintptr_t>(host_invoke_thunk_lost);
+}
+
+std::string changed_state_text(const CallOutcome& outcome) {
+    std::vector<std::string> found;
+    const auto hex4 = [](Word value) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
+        return std::string(text);
+    };
+    if ((outcome.clobbered_registers & changed_state::direction_flag) != 0)
+        found.push_back("returned with the direction flag set");
+    if ((outcome.clobbered_registers & changed_state::mxcsr) != 0)
+        found.push_back("changed the MXCSR from " + hex4(outcome.control_words_before & 0xFFFF) + " to " +
+                        hex4(outcome.control_words_after & 0xFFFF));
+    if ((outcome.clobbered_registers & changed_state::x87_control) != 0)
+        found.push_back("changed the x87 control word from " + hex4(outcome.control_words_before >> 16) + " to " +
+                        hex4(outcome.control_words_after >> 16));
+    std::string text;
+    for (std::size_t n = 0; n < found.size(); ++n) text += (n == 0 ? "" : " and ") + found[n];
+    return text;
 }
 
 std::string register_names(Word clobbered) {

@@ -450,6 +450,9 @@ void ScriptRunner::end_panel(unsigned line) {
         collect_faults(line);
     }
     if (options_.on_panel_end) options_.on_panel_end(*panel_);
+    // The module's destructors run now, and what they do is reported too.
+    owned_panel_->unload_module();
+    collect_faults(line);
     owned_panel_.reset();
     panel_ = nullptr;
     last_click_ = {};

@@ -3,6 +3,8 @@
 // own services to that.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,97 @@ TEST(StdcallInvoke, ReportsAndRestoresCalleeSavedRegistersTheCalleeChanged) {
     }
     EXPECT_EQ(kept, 12345u);
     EXPECT_EQ(register_names(0xF), "ebx, esi, edi and ebp");
+}
+
+// stdcall callees of one word that return 7 and leave the processor state
+// a function must return as it found changed, or only the MXCSR's exception
+// flags, which any floating-point instruction may set.
+asm(R"(
+    .text
+sets_direction_flag:
+    std
+    movl $7, %eax
+    ret $4
+sets_flush_to_zero:
+    subl $4, %esp
+    stmxcsr (%esp)
+    orl $0x8000, (%esp)
+    ldmxcsr (%esp)
+    addl $4, %esp
+    movl $7, %eax
+    ret $4
+rounds_x87_toward_zero:
+    subl $4, %esp
+    fnstcw (%esp)
+    orw $0x0C00, (%esp)
+    fldcw (%esp)
+    addl $4, %esp
+    movl $7, %eax
+    ret $4
+sets_inexact_flag:
+    subl $4, %esp
+    stmxcsr (%esp)
+    orl $0x20, (%esp)
+    ldmxcsr (%esp)
+    addl $4, %esp
+    movl $7, %eax
+    ret $4
+)");
+extern "C" Word HOST_STDCALL sets_direction_flag(Word) asm("sets_direction_flag");
+extern "C" Word HOST_STDCALL sets_flush_to_zero(Word) asm("sets_flush_to_zero");
+extern "C" Word HOST_STDCALL rounds_x87_toward_zero(Word) asm("rounds_x87_toward_zero");
+extern "C" Word HOST_STDCALL sets_inexact_flag(Word) asm("sets_inexact_flag");
+
+struct ProcessorState {
+    Word direction = 0;
+    Word mxcsr = 0;
+    std::uint16_t x87 = 0;
+};
+
+ProcessorState processor_state() {
+    ProcessorState state;
+    Word flags = 0;
+    asm volatile("pushfl\n\tpopl %0\n\tstmxcsr %1\n\tfnstcw %2" : "=r"(flags), "=m"(state.mxcsr), "=m"(state.x87));
+    state.direction = flags & 0x400;
+    return state;
+}
+
+TEST(StdcallInvoke, ReportsAndRestoresTheDirectionFlagAndControlWordsTheCalleeChanged) {
+    const ProcessorState host = processor_state();
+    char mxcsr_after[16];
+    std::snprintf(mxcsr_after, sizeof mxcsr_after, "0x%04X", static_cast<unsigned>(host.mxcsr | 0x8000));
+    char x87_before[16], x87_after[16];
+    std::snprintf(x87_before, sizeof x87_before, "0x%04X", static_cast<unsigned>(host.x87));
+    std::snprintf(x87_after, sizeof x87_after, "0x%04X", static_cast<unsigned>(host.x87 | 0x0C00));
+    char mxcsr_before[16];
+    std::snprintf(mxcsr_before, sizeof mxcsr_before, "0x%04X", static_cast<unsigned>(host.mxcsr));
+    struct Case {
+        const void* function;
+        Word changed;
+        std::string text;
+    } cases[] = {
+        {reinterpret_cast<const void*>(&sets_direction_flag), changed_state::direction_flag,
+         "returned with the direction flag set"},
+        {reinterpret_cast<const void*>(&sets_flush_to_zero), changed_state::mxcsr,
+         std::string("changed the MXCSR from ") + mxcsr_before + " to " + mxcsr_after},
+        {reinterpret_cast<const void*>(&rounds_x87_toward_zero), changed_state::x87_control,
+         std::string("changed the x87 control word from ") + x87_before + " to " + x87_after},
+        {reinterpret_cast<const void*>(&sets_inexact_flag), 0, ""},
+    };
+    for (const Case& c : cases) {
+        const Word word = 1;
+        CallOutcome outcome = invoke_stdcall(c.function, std::span(&word, 1), Returns::word);
+        const ProcessorState after = processor_state();
+        EXPECT_EQ(outcome.eax, 7u) << c.text;
+        EXPECT_EQ(outcome.popped_bytes, 4) << c.text;
+        EXPECT_EQ(outcome.clobbered_registers, c.changed) << c.text;
+        EXPECT_EQ(changed_state_text(outcome), c.text);
+        // The host runs on with its own state, whatever the callee left.
+        EXPECT_EQ(after.direction, 0u) << c.text;
+        EXPECT_EQ(after.mxcsr & changed_state::mxcsr_control_bits, host.mxcsr & changed_state::mxcsr_control_bits)
+            << c.text;
+        EXPECT_EQ(after.x87, host.x87) << c.text;
+    }
 }
 
 TEST(StdcallInvoke, ACalleeThatKeptNoneOfTheRegistersFaultsItsCall) {
