@@ -48,6 +48,12 @@ const char* kind_name(Word kind) {
     }
 }
 
+const char* cursor_name(std::int32_t id) {
+    for (const CursorName& cursor : cursor_names)
+        if (cursor.id == id) return cursor.name;
+    return nullptr;
+}
+
 std::string to_text(const GaugeState& state) {
     std::ostringstream out;
     out << "gauge \"" << state.name << "\" (version " << state.version << ") after " << state.updates

@@ -74,6 +74,15 @@ struct GaugeState {
 
 const char* kind_name(Word kind);
 
+// The mouse cursors of a rectangle that the host knows by name.
+struct CursorName {
+    const char* name;
+    std::int32_t id;
+};
+inline constexpr CursorName cursor_names[] = {{"none", -1}, {"uparrow", 1}, {"downarrow", 2}, {"hand", 5}};
+// The name of a cursor id, or null for an id the host knows no name of.
+const char* cursor_name(std::int32_t id);
+
 std::string to_text(const GaugeState& state);
 // The same state as JSON: the module's texts (its name, string texts, fonts
 // and tooltips) converted from the ANSI code page to UTF-8, not-a-number and

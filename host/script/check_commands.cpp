@@ -9,13 +9,6 @@
 namespace host::script {
 namespace {
 
-// The cursor ids the host knows by name.
-struct CursorName {
-    const char* name;
-    std::int32_t id;
-};
-constexpr CursorName cursor_names[] = {{"none", -1}, {"uparrow", 1}, {"downarrow", 2}, {"hand", 5}};
-
 std::int32_t parse_cursor(const std::string& word, unsigned line) {
     for (const CursorName& cursor : cursor_names)
         if (word == cursor.name) return cursor.id;

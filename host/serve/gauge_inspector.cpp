@@ -12,13 +12,10 @@
 namespace host::serve {
 namespace {
 
-const char* cursor_name(std::int32_t cursor) {
-    switch (cursor) {
-    case 1: return "uparrow";
-    case 2: return "downarrow";
-    case 5: return "hand";
-    default: return "none";
-    }
+// A cursor by its name, or by its number when the host knows no name of it.
+std::string cursor_text(std::int32_t cursor) {
+    const char* name = cursor_name(cursor);
+    return name ? name : std::to_string(cursor);
 }
 
 const char* rectangle_type(Word type) {
@@ -84,7 +81,7 @@ std::string inspect_gauge(const Panel& panel) {
         json += "{\"number\":" + std::to_string(rectangle.number) + ",\"type\":" + json_text(rectangle_type(rectangle.type)) +
                 ",\"x\":" + std::to_string(rectangle.x) + ",\"y\":" + std::to_string(rectangle.y) +
                 ",\"width\":" + std::to_string(rectangle.width) + ",\"height\":" + std::to_string(rectangle.height) +
-                ",\"cursor\":" + json_text(cursor_name(rectangle.cursor)) + ",\"help_id\":" + std::to_string(rectangle.help_id) +
+                ",\"cursor\":" + json_text(cursor_text(rectangle.cursor)) + ",\"help_id\":" + std::to_string(rectangle.help_id) +
                 ",\"tooltip\":" + tooltip + "}";
     }
     return json + "]}";

@@ -23,15 +23,6 @@
 namespace host::serve {
 namespace {
 
-const char* cursor_name(std::int32_t cursor) {
-    switch (cursor) {
-    case 1: return "uparrow";
-    case 2: return "downarrow";
-    case 5: return "hand";
-    default: return "none";
-    }
-}
-
 std::string base64(const std::string& bytes) {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -698,7 +689,10 @@ HoverAnswer PanelEngine::hover(const std::string& gauge, std::int32_t x, std::in
     guarded(*live, "tooltip", [&] {
         // The gauge's text is in the ANSI code page; the page reads UTF-8.
         if (std::optional<std::string> text = live->panel->tooltip(x, y)) answer.tooltip = winsim::ansi_to_utf8(*text);
-        if (std::optional<MouseRecord> record = live->panel->rectangle_at(x, y)) answer.cursor = cursor_name(record->cursor);
+        if (std::optional<MouseRecord> record = live->panel->rectangle_at(x, y)) {
+            const char* name = cursor_name(record->cursor);
+            answer.cursor = name ? name : "none";
+        }
     });
     return answer;
 }
