@@ -396,6 +396,8 @@ void PanelEngine::play_scenario(const std::string& name) {
     const Scenario* scenario = find_scenario(name);
     Live* live = find(name);
     if (!scenario || !live) return;
+    if (recorder_.gauge() == name)
+        recorder_.line("# the " + name + " scenario was played here; this recording does not hold its lines");
     play_.name = name;
     play_.running = true;
     play_.interrupt = false;
