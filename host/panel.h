@@ -147,6 +147,8 @@ private:
     bool send_gauge_message(std::int32_t message, Word extra);
     void refuse_after_stop(const char* what) const;
     void check_gauge(const char* service, Address gauge);
+    // The update's module calls, inside one ActiveHandler and WatchedCall.
+    void update_calls();
 
     PanelOptions options_;
     GaugeModule module_;
@@ -169,6 +171,11 @@ private:
     // have not returned; the calls the module makes inside them need neither.
     unsigned calls_in_progress_ = 0;
     std::uint64_t clock_base_ns_ = 0;  // the simulated machine's clock when the panel was made
+    // The header's routines (query to kill) and, for version 700, its gauge
+    // callback, read once at load: a call finds its routine here, not
+    // through a probed read of the module's memory.
+    std::array<Address, layout::header::kill - layout::header::query + 1> routines_{};
+    Address gauge_callback_ = 0;
     bool started_ = false;
     bool stopped_ = false;
 };
