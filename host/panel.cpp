@@ -468,7 +468,20 @@ Word Panel::initialize_var(Address variable) {
 }
 
 Word Panel::lookup_var(Address variable) {
-    variables_.refresh(variable);
+    bool refreshed = false;
+    for (std::size_t n = 0; n < checked_variable_count_; ++n) {
+        CheckedVariable& checked = checked_variables_[n];
+        if (checked.address != variable) continue;
+        variables_.refresh_checked(variable, checked.source);
+        refreshed = true;
+        break;
+    }
+    if (!refreshed) {
+        // Probed: the words refresh_checked uses (the token, the value and
+        // the previous value) are read and written here first.
+        if (variables_.refresh(variable) && checked_variable_count_ < checked_variables_max)
+            checked_variables_[checked_variable_count_++].address = variable;
+    }
     return served(slot::lookup_var, "lookup_var", {variable});
 }
 

@@ -176,6 +176,16 @@ private:
     // through a probed read of the module's memory.
     std::array<Address, layout::header::kill - layout::header::query + 1> routines_{};
     Address gauge_callback_ = 0;
+    // Variables lookup_var made current once through probed reads and
+    // writes, which showed their words there: read and written directly
+    // since. A few: a gauge looks up the same variables at every update.
+    struct CheckedVariable {
+        Address address = 0;
+        SimulationVariables::Source source;
+    };
+    static constexpr std::size_t checked_variables_max = 16;
+    std::array<CheckedVariable, checked_variables_max> checked_variables_{};
+    std::size_t checked_variable_count_ = 0;
     bool started_ = false;
     bool stopped_ = false;
 };
