@@ -19,8 +19,9 @@ namespace host {
 
 // Made at every module call: the jump buffer is __builtin_setjmp's and
 // enter_call_guard fills the words up to the control words, so those are
-// not cleared beforehand.
+// not cleared beforehand; nor is `fault`, written only with `faulted`.
 struct CallGuard {
+    CallGuard() {}  // leaves `fault` unwritten
     void* jump[5];  // __builtin_setjmp's buffer
     CallGuard* outer;
     const CallName* what;         // names the call in reports
@@ -45,7 +46,10 @@ struct CallGuard {
     // ("crash.so+0x1190"), found while the module is still there.
     char* loader_fault_place;
     static constexpr unsigned loader_fault_place_size = 128;
-    ProcessorFault fault;
+    // What the fault was; it holds one only when `faulted` is set.
+    union {
+        ProcessorFault fault;
+    };
 };
 
 enum class CallEnd { returned, left, faulted };

@@ -12,7 +12,9 @@
 // waking the watcher only when it is idle; the watcher looks at the calls
 // every sixteenth of the limit and times a call from its first look at it,
 // so a hang is reported within a sixteenth of the limit after the limit.
-// Calls inside that call cost a count.
+// Calls inside that call cost a count. A panel update watches all its calls
+// as one (Panel::update_calls): the limit covers them together, and the
+// report names the call that hangs from the guards' chain.
 #pragma once
 
 #include <functional>

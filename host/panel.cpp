@@ -56,6 +56,10 @@ Panel::Panel(const std::string& module_path, PanelOptions options)
       elements_(model_, module_, variables_, *this),
       mouse_(*this) {
     if (options_.updates_per_second == 0) throw HostError("the update rate must be at least 1 per second");
+    const Words header(model_.header);
+    for (unsigned word = layout::header::query; word <= layout::header::kill; ++word)
+        routines_[word - layout::header::query] = header.word(word);
+    if (model_.version == 700) gauge_callback_ = header.word(layout::header::gauge_callback);
     // One table serves every panel: it carries no context, and forwards to
     // the panel whose call is running, so a module's ImportTable never leads
     // into a panel that has gone.
@@ -194,7 +198,9 @@ std::vector<std::string> Panel::take_faults() {
 }
 
 std::optional<Word> Panel::call_routine(unsigned header_word, std::span<const Word> arguments) {
-    const Address routine = Words(model_.header).word(header_word);
+    const Address routine = header_word >= layout::header::query && header_word <= layout::header::kill
+                                ? routines_[header_word - layout::header::query]
+                                : Words(model_.header).word(header_word);
     if (routine == 0) return std::nullopt;
     std::optional<CallOutcome> outcome =
         call(routine_call_name(header_word), routine, arguments, Returns::word);
@@ -203,17 +209,20 @@ std::optional<Word> Panel::call_routine(unsigned header_word, std::span<const Wo
 }
 
 bool Panel::send_gauge_message(std::int32_t message, Word extra) {
-    if (model_.version != 700) return true;
-    const Address callback = Words(model_.header).word(layout::header::gauge_callback);
+    if (model_.version != 700 || gauge_callback_ == 0) return true;
     const Word arguments[3] = {model_.header, static_cast<Word>(message), extra};
-    return call(CallName("gauge callback, message ").add(message), callback, arguments, Returns::word).has_value();
+    // Message 6 comes at every update: its name is made once.
+    static const CallName update_message = CallName("gauge callback, message ").add(6);
+    if (message == 6) return call(update_message, gauge_callback_, arguments, Returns::word).has_value();
+    return call(CallName("gauge callback, message ").add(message), gauge_callback_, arguments, Returns::word)
+        .has_value();
 }
 
 bool Panel::send_message(std::int32_t message, Word extra) {
     if (model_.version != 700)
         throw HostError("gauge \"" + model_.name + "\" has version " + std::to_string(model_.version) +
                         ", which has no gauge callback");
-    if (Words(model_.header).word(layout::header::gauge_callback) == 0)
+    if (gauge_callback_ == 0)
         throw HostError("gauge \"" + model_.name + "\" names no gauge callback in its header");
     return send_gauge_message(message, extra);
 }
@@ -258,33 +267,42 @@ void Panel::update() {
     // The machine's clock reads the time of this update while it runs.
     machine::set_clock_ns(clock_base_ns_ + (static_cast<std::uint64_t>(updates_) + 1) * 1000000000ULL /
                                                options_.updates_per_second);
+    update_calls();
+    // A held left button repeats after each update, as the panel sends it.
+    if (held_ && !module_fault_ && mouse_.registered()) {
+        held_->last = mouse_.click(held_->x, held_->y, layout::mouse::repeat);
+        ++held_->repeats;
+    }
+}
+
+void Panel::update_calls() {
+    // One handler scope and one watch for all the update's calls: each call
+    // still has its own guard, which names it in a fault or hang report.
+    static const CallName update_calls_name("a gauge update");
+    struct InProgress {
+        unsigned& count;
+        explicit InProgress(unsigned& calls) : count(++calls) {}
+        ~InProgress() { --count; }
+    } in_progress(calls_in_progress_);
+    ActiveHandler active(*this);
+    WatchedCall watched(update_calls_name);
     send_gauge_message(6, 0);
     call_routine(layout::header::update, {});
     call_routine(layout::header::draw, {});
     ++updates_;
     // Between updates the panel thread delivers what its windows were sent;
-    // module window procedures may call host services meanwhile.
-    if (module_fault_) return;
-    {
-        // Made once: the watchdog and the guard keep its address for the call.
-        static const CallName message_loop("a window procedure called from the message loop");
-        ActiveHandler active(*this);
-        WatchedCall watched(message_loop);
-        ProcessorFault processor_fault;
-        switch (run_guarded(message_loop, [] { pump_messages(); }, &processor_fault)) {
-            case CallEnd::returned: break;
-            case CallEnd::faulted:
-                module_faulted(message_loop.text() + " faulted: " + describe(processor_fault));
-                break;
-            case CallEnd::left:
-                if (!module_fault_) fault(message_loop.text() + " was abandoned");
-                break;
-        }
-    }
-    // A held left button repeats after each update, as the panel sends it.
-    if (held_ && !module_fault_ && mouse_.registered()) {
-        held_->last = mouse_.click(held_->x, held_->y, layout::mouse::repeat);
-        ++held_->repeats;
+    // module window procedures may call host services meanwhile. The guard
+    // is made only when a message may wait.
+    if (module_fault_ || !machine::messages_may_be_waiting()) return;
+    // Made once: the watchdog and the guard keep its address for the call.
+    static const CallName message_loop("a window procedure called from the message loop");
+    ProcessorFault processor_fault;
+    switch (run_guarded(message_loop, [] { pump_messages(); }, &processor_fault)) {
+        case CallEnd::returned: break;
+        case CallEnd::faulted: module_faulted(message_loop.text() + " faulted: " + describe(processor_fault)); break;
+        case CallEnd::left:
+            if (!module_fault_) fault(message_loop.text() + " was abandoned");
+            break;
     }
 }
 
@@ -450,7 +468,20 @@ Word Panel::initialize_var(Address variable) {
 }
 
 Word Panel::lookup_var(Address variable) {
-    variables_.refresh(variable);
+    bool refreshed = false;
+    for (std::size_t n = 0; n < checked_variable_count_; ++n) {
+        CheckedVariable& checked = checked_variables_[n];
+        if (checked.address != variable) continue;
+        variables_.refresh_checked(variable, checked.source);
+        refreshed = true;
+        break;
+    }
+    if (!refreshed) {
+        // Probed: the words refresh_checked uses (the token, the value and
+        // the previous value) are read and written here first.
+        if (variables_.refresh(variable) && checked_variable_count_ < checked_variables_max)
+            checked_variables_[checked_variable_count_++].address = variable;
+    }
     return served(slot::lookup_var, "lookup_var", {variable});
 }
 

@@ -147,6 +147,8 @@ private:
     bool send_gauge_message(std::int32_t message, Word extra);
     void refuse_after_stop(const char* what) const;
     void check_gauge(const char* service, Address gauge);
+    // The update's module calls, inside one ActiveHandler and WatchedCall.
+    void update_calls();
 
     PanelOptions options_;
     GaugeModule module_;
@@ -169,6 +171,21 @@ private:
     // have not returned; the calls the module makes inside them need neither.
     unsigned calls_in_progress_ = 0;
     std::uint64_t clock_base_ns_ = 0;  // the simulated machine's clock when the panel was made
+    // The header's routines (query to kill) and, for version 700, its gauge
+    // callback, read once at load: a call finds its routine here, not
+    // through a probed read of the module's memory.
+    std::array<Address, layout::header::kill - layout::header::query + 1> routines_{};
+    Address gauge_callback_ = 0;
+    // Variables lookup_var made current once through probed reads and
+    // writes, which showed their words there: read and written directly
+    // since. A few: a gauge looks up the same variables at every update.
+    struct CheckedVariable {
+        Address address = 0;
+        SimulationVariables::Source source;
+    };
+    static constexpr std::size_t checked_variables_max = 16;
+    std::array<CheckedVariable, checked_variables_max> checked_variables_{};
+    std::size_t checked_variable_count_ = 0;
     bool started_ = false;
     bool stopped_ = false;
 };

@@ -29,11 +29,12 @@ std::map<std::int32_t, double> SimulationVariables::all() const {
     return values;
 }
 
-void SimulationVariables::refresh(Address variable) const {
+bool SimulationVariables::refresh(Address variable) const {
     Words words(variable);
     const auto token = words.signed_word(layout::variable::token);
-    if (token == 0) return;
+    if (token == 0) return false;
     take_value(words, get(token));
+    return true;
 }
 
 }  // namespace host

@@ -38,8 +38,9 @@ public:
 
     // Makes the ModuleVariable at `variable` current: its value word takes the
     // token's value and the old value moves to the previous-value words.
-    // A variable with token 0 is left alone.
-    void refresh(Address variable) const;
+    // A variable with token 0 is left alone. True when the value words were
+    // read and written (the token was not 0).
+    bool refresh(Address variable) const;
     // The same for a variable inside a record the host checked at load
     // (readable and writable for its whole length), read and written
     // directly, remembering the token's slot in `source` for the next time.

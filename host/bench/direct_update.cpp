@@ -26,8 +26,6 @@ double value_of(Address variable) {
 
 DirectUpdate::DirectUpdate(Panel& panel, const std::set<std::int32_t>& moving, const ServiceUse& services)
     : panel_(panel), active_(panel) {
-    for (std::int32_t token : services.callback_tokens)
-        if (moving.count(token) != 0) served_moving_.push_back(token);
     const GaugeModel& model = panel.model();
     results_.resize(model.elements.size());
     const bool v700 = model.version == 700;
@@ -131,7 +129,6 @@ void DirectUpdate::write(const Write& write, double value) {
 }
 
 void DirectUpdate::run(double value) {
-    for (std::int32_t token : served_moving_) panel_.set_variable(token, value);
     for (const Step& step : steps_) {
         for (const Write& w : step.writes) write(w, value);
         if (step.function == 0) continue;

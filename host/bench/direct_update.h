@@ -55,7 +55,9 @@ public:
     // `panel` is started; `moving` are the tokens whose value run() gives.
     DirectUpdate(Panel& panel, const std::set<std::int32_t>& moving, const ServiceUse& services);
 
-    // One update's module calls, the moving tokens at `value`.
+    // One update's module calls, the moving tokens at `value`. The caller
+    // sets the moving tokens to `value` in the panel first, as before a host
+    // update: the services the callbacks call read them there.
     void run(double value);
 
     // What the last run's callbacks returned, by element index: the value
@@ -95,7 +97,6 @@ private:
 
     Panel& panel_;
     std::vector<Step> steps_;
-    std::vector<std::int32_t> served_moving_;  // callback_tokens that move
     std::vector<std::optional<double>> results_;
     ActiveHandler active_;  // services the gauge calls reach the panel
 };

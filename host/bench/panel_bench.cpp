@@ -84,10 +84,17 @@ public:
     explicit DirectUpdateRun(const std::string& module)
         : services_(host::bench::DirectUpdate::service_use(module)), panel_(module) {
         start_with_update(panel_);
-        direct_ = std::make_unique<host::bench::DirectUpdate>(panel_, source_tokens(panel_), services_);
+        tokens_ = source_tokens(panel_);
+        direct_ = std::make_unique<host::bench::DirectUpdate>(panel_, tokens_, services_);
         check_against_host();
     }
-    void iteration() override { direct_->run(moving_value(++updates_)); }
+    // As HostUpdate's iteration: the same variables set in the panel the
+    // same way, so the two cases differ by the host's work alone.
+    void iteration() override {
+        const double value = moving_value(++updates_);
+        for (std::int32_t token : tokens_) panel_.set_variable(token, value);
+        direct_->run(value);
+    }
     std::string problems() override { return mismatch_; }
 
 private:
@@ -98,10 +105,10 @@ private:
     // result in the second of each pair must agree.
     void check_against_host() {
         const double value = moving_value(123);
+        for (std::int32_t token : tokens_) panel_.set_variable(token, value);
         direct_->run(value);
         direct_->run(value);
         const std::vector<std::optional<double>> direct = direct_->results();
-        for (std::int32_t token : source_tokens(panel_)) panel_.set_variable(token, value);
         panel_.update();
         panel_.update();
         const std::vector<host::ElementState> elements = panel_.state().elements;
@@ -119,6 +126,7 @@ private:
 
     host::bench::DirectUpdate::ServiceUse services_;
     host::Panel panel_;
+    std::set<std::int32_t> tokens_;
     std::unique_ptr<host::bench::DirectUpdate> direct_;
     std::string mismatch_;
     unsigned updates_ = 0;
