@@ -56,7 +56,15 @@ void FolderListings::mend(Listing& listing, const std::string& name, bool exists
 
 // Names differ in case only when their UTF-8 lengths are the same (every
 // fold of ansi_text.h keeps the length), so only those are compared.
+bool FolderListings::holds_exactly(const Listing& listing, const std::string& name) {
+    const std::string_view text(listing.text);
+    for (const Listing::Name& entry : listing.names)
+        if (entry.length == name.size() && text.substr(entry.at, entry.length) == name) return true;
+    return false;
+}
+
 std::optional<std::string> FolderListings::lookup(Listing& listing, const std::string& name) {
+    if (!listing.complete) return holds_exactly(listing, name) ? std::optional<std::string>(name) : std::nullopt;
     if (auto answered = listing.answers.find(name); answered != listing.answers.end()) return answered->second;
     std::optional<std::string> found;
     const std::string_view text(listing.text);
@@ -76,8 +84,10 @@ std::optional<std::string> FolderListings::lookup(Listing& listing, const std::s
 
 FolderListings::Listing* FolderListings::listing_of(const std::string& folder, std::uint64_t modified_ns, bool force) {
     auto kept = listings_.find(folder);
-    if (kept != listings_.end() && kept->second.modified_ns == modified_ns && !force) return &kept->second;
+    if (kept != listings_.end() && kept->second.complete && kept->second.modified_ns == modified_ns && !force)
+        return &kept->second;
     Listing listing;
+    listing.complete = true;
     listing.modified_ns = modified_ns;
     const std::uint64_t now = host_io::file_clock_ns();
     listing.settled = now > modified_ns && now - modified_ns >= settled_ns;
@@ -98,16 +108,27 @@ FolderListings::Listing* FolderListings::listing_of(const std::string& folder, s
 
 FolderListings::Found FolderListings::find(const std::string& folder, const std::string& name, Check check) {
     forget_changed();
-    if (check == Check::trust_found)
-        if (auto kept = listings_.find(folder); kept != listings_.end())
-            if (std::optional<std::string> found = lookup(kept->second, name)) return {std::move(found), false};
+    auto kept = listings_.find(folder);
+    if (check == Check::trust_found && kept != listings_.end())
+        if (std::optional<std::string> found = lookup(kept->second, name)) return {std::move(found), false};
+    // Not listed yet: the name as written first, one question to the host.
+    if (kept == listings_.end() || !kept->second.complete) {
+        if (host_io::name_exists(host_io::join(folder, name))) {
+            Listing& known = listings_[folder];
+            if (!holds_exactly(known, name)) {
+                known.names.push_back({static_cast<std::uint32_t>(known.text.size()), static_cast<std::uint32_t>(name.size())});
+                known.text.append(name.c_str(), name.size() + 1);
+            }
+            return {name, false};
+        }
+    }
 
     host_io::Status status;
     if (!host_io::status(folder, &status) || !status.directory) {
         listings_.erase(folder);
         return {std::nullopt, true};
     }
-    if (auto kept = listings_.find(folder); kept != listings_.end() && kept->second.adopt_time) {
+    if (kept = listings_.find(folder); kept != listings_.end() && kept->second.adopt_time) {
         kept->second.modified_ns = status.modified_ns;
         kept->second.adopt_time = false;
     }
@@ -117,11 +138,7 @@ FolderListings::Found FolderListings::find(const std::string& folder, const std:
         if (std::optional<std::string> found = lookup(*listing, name)) return {std::move(found), false};
         listing = listing_of(folder, status.modified_ns, true);
     }
-    if (listing == nullptr) {
-        // A folder that may be searched but not listed: the exact name only.
-        if (host_io::name_exists(host_io::join(folder, name))) return {name, false};
-        return {std::nullopt, false};
-    }
+    if (listing == nullptr) return {std::nullopt, false};  // a folder that may be searched, not listed
     return {lookup(*listing, name), false};
 }
 

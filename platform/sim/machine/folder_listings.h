@@ -2,7 +2,9 @@
 // is resolved without listing its folders again or asking about each of its
 // names: a listing is made again when the simulated layer changed a name in
 // its folder (folder_changes.h) or, for changes made by others, when the
-// folder's modification time moved. A folder changed shortly before it was
+// folder's modification time moved. A folder is listed only when a name is
+// not found in it as written; until then only the names found in it as
+// written are kept (asked of the host one by one). A folder changed shortly before it was
 // listed may change again within the same tick of its time: a name it does
 // not hold is looked for in a new listing until its time is older
 // (`settled_ns`).
@@ -43,7 +45,8 @@ public:
 private:
     struct Listing {
         std::uint64_t modified_ns = 0;
-        bool settled = false;  // listed at least settled_ns after the folder's last change
+        bool complete = false;  // listed; else only names found as written
+        bool settled = false;   // listed at least settled_ns after the folder's last change
         bool adopt_time = false;  // mended after the layer's own change: the folder's next time is its own
         std::string text;  // the names, each followed by a NUL, as the host lists them
         struct Name {
@@ -61,6 +64,7 @@ private:
     void forget_changed();
     static void mend(Listing& listing, const std::string& name, bool exists);
     static std::optional<std::string> lookup(Listing& listing, const std::string& name);
+    static bool holds_exactly(const Listing& listing, const std::string& name);
     // The listing of `folder` with its time, made anew unless the one kept is
     // of that time; null when the folder cannot be listed.
     Listing* listing_of(const std::string& folder, std::uint64_t modified_ns, bool force);

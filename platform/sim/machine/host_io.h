@@ -25,6 +25,7 @@ struct FileIdentity {
 
 struct Status {
     bool directory = false;
+    bool regular = false;   // a file of data: no folder, device or pipe
     bool writable = false;  // the owner may write it
     std::uint64_t size = 0;
     std::uint64_t modified_ns = 0;  // the last change of its data (a folder's: of its names), in ns of the host's clock

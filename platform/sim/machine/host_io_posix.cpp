@@ -21,6 +21,7 @@ namespace {
 
 void fill(const struct stat& info, Status* out) {
     out->directory = S_ISDIR(info.st_mode);
+    out->regular = S_ISREG(info.st_mode);
     out->writable = (info.st_mode & S_IWUSR) != 0;
     out->size = static_cast<std::uint64_t>(info.st_size);
     out->modified_ns = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000ULL +

@@ -79,6 +79,7 @@ bool status_failed() {
 
 void fill(const BY_HANDLE_FILE_INFORMATION& information, Status* out) {
     out->directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    out->regular = !out->directory && (information.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
     out->writable = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
     out->size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
     out->modified_ns = ((static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
