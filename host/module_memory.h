@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/abi.h"
@@ -17,7 +18,7 @@ enum class MemoryAccess { none, read, read_write };
 
 // The process's memory as it is mapped when the map is made. On Windows each
 // question goes to VirtualQuery; on Linux the map is read once from
-// /proc/self/maps.
+// /proc/self/maps, in one piece, when the map is made.
 class MemoryMap {
 public:
     static MemoryMap of_process();
@@ -31,7 +32,16 @@ private:
         std::uint64_t begin = 0, end = 0;
         MemoryAccess access = MemoryAccess::none;
     };
-    std::vector<Region> regions_;  // sorted by address, not overlapping (Linux)
+    // Linux: the kernel's answer for the region that holds `address`; false
+    // when nothing is mapped there (or the kernel does not answer: no query).
+    struct Query {
+        bool answered = false;
+        Region region;
+    };
+    Query query(std::uint64_t address) const;
+
+    std::shared_ptr<const int> maps_;  // the open /proc/self/maps, when it answers queries (Linux)
+    std::vector<Region> regions_;      // else the map, sorted by address, not overlapping (Linux)
 };
 
 }  // namespace host

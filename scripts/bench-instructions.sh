@@ -53,8 +53,8 @@ done <"$work/chosen"
 
 # host/direct per gauge, where both were counted.
 ratios=$(awk '
-    $1 ~ /^update\/direct\// { split($1, p, "/"); direct[p[3]] = $2 }
-    $1 ~ /^update\/host\//   { split($1, p, "/"); host[p[3]] = $2; order[++n] = p[3] }
+    $1 ~ /^update\/direct\// && split($1, p, "/") == 3 { direct[p[3]] = $2 }
+    $1 ~ /^update\/host\//   && split($1, p, "/") == 3 { host[p[3]] = $2; order[++n] = p[3] }
     END { for (i = 1; i <= n; ++i) { g = order[i]; if (g in direct && direct[g] > 0)
               printf "%-34s %16.2f\n", g, host[g] / direct[g] } }' "$work/table")
 if [ -n "$ratios" ]; then

@@ -11,8 +11,13 @@
 //   frame/GAUGE          one frame drawn at scale 1
 //   picture/GAUGE        one frame drawn and written as a PNG file
 //   load/GAUGE           a new panel: module load, start and first update
+//   load/GAUGE/among-100, update/host/GAUGE/among-100
+//                        the same with 99 other panels of the gauge loaded
+//                        and started beside it: what a panel costs must not
+//                        grow with the panels beside it
 #include <cmath>
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -75,6 +80,56 @@ private:
     host::Panel panel_;
     std::set<std::int32_t> tokens_;
     unsigned updates_ = 0;
+};
+
+// Panels of one module loaded and started beside the measured one.
+class Neighbours {
+public:
+    Neighbours(const std::string& module, int count) {
+        for (int n = 0; n < count; ++n) start_with_update(panels_.emplace_back(module));
+    }
+
+private:
+    std::list<host::Panel> panels_;
+};
+
+class HostUpdateAmong final : public CaseRun {
+public:
+    HostUpdateAmong(const std::string& module, int neighbours) : neighbours_(module, neighbours), run_(module) {}
+    void iteration() override { run_.iteration(); }
+    std::string problems() override { return run_.problems(); }
+
+private:
+    Neighbours neighbours_;
+    HostUpdate run_;
+};
+
+// A new panel each iteration beside the others; between iterations it is
+// stopped and unloaded, the others kept running.
+class LoadAmong final : public CaseRun {
+public:
+    LoadAmong(const std::string& module, int neighbours) : module_(module), neighbours_(module, neighbours) {}
+    void iteration() override {
+        panel_.emplace(module_);
+        panel_->start();
+        panel_->update();
+    }
+    bool has_after_iteration() const override { return true; }
+    void after_iteration() override {
+        if (!panel_) return;
+        if (const std::string faults = joined_faults(*panel_); !faults.empty() && problems_.empty()) problems_ = faults;
+        panel_.reset();
+    }
+    std::string problems() override {
+        after_iteration();
+        return problems_;
+    }
+
+private:
+    std::string module_;
+    Neighbours neighbours_;
+    std::optional<host::Panel> panel_;
+    std::string problems_;
 };
 
 bool same_result(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
@@ -195,6 +250,10 @@ std::vector<Case> make_cases(const fs::path& modules) {
                          [module] { return std::make_unique<FrameRun>(module(), true); }});
         cases.push_back({"load/" + gauge, gauge, Kind::other, benchmark::kMicrosecond,
                          [module] { return std::make_unique<LoadRun>(module()); }});
+        cases.push_back({"load/" + gauge + "/among-100", gauge, Kind::other, benchmark::kMicrosecond,
+                         [module] { return std::make_unique<LoadAmong>(module(), 99); }});
+        cases.push_back({"update/host/" + gauge + "/among-100", gauge, Kind::other, benchmark::kNanosecond,
+                         [module] { return std::make_unique<HostUpdateAmong>(module(), 99); }});
     }
     return cases;
 }

@@ -1,6 +1,10 @@
 // The machine's drives: Windows paths resolved onto host folders, and the
 // kernel's and the shell's file functions on them.
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
 
 #include <cstring>
 #include <string>
@@ -62,6 +66,59 @@ TEST_F(Drives, WindowsPathsLeadToHostPathsOnTheMappedFolder) {
     machine().unmap_drive('Z');
     EXPECT_EQ(machine().windows_path("/usr/lib"), "");
     EXPECT_FALSE(machine().host_path("Z:\\usr").has_value());
+}
+
+// The drives keep each folder's listing: what the layer changes and what
+// others change (a folder's time moving, or a folder changed so lately that
+// its time may not move again) is found at once, without regard to case.
+TEST_F(Drives, KeptListingsFollowEveryChangeToTheirFolders) {
+    write_file("Sim/a.txt", "");
+    const auto exists = [](const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; };
+    const auto at = [&](const char* path) { return machine().host_path(path).value_or("(refused)"); };
+    const auto an_hour_ago = [&](const char* folder) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, host(folder).c_str(), times, 0), 0);
+    };
+    an_hour_ago("Sim");
+    ASSERT_TRUE(exists("D:\\SIM\\A.TXT"));  // the folders listed
+
+    // The layer's own changes, found even where the folder's time does not
+    // move (it is set back after each).
+    ASSERT_TRUE(CreateDirectoryA("D:\\Sim\\Sub", nullptr));
+    an_hour_ago("Sim");
+    EXPECT_EQ(at("d:\\sim\\SUB"), host("Sim/Sub"));
+    HANDLE file = CreateFileA("D:\\Sim\\Sub\\Made.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    EXPECT_TRUE(exists("D:\\sim\\sub\\made.TXT"));
+    ASSERT_TRUE(MoveFileExA("D:\\Sim\\Sub", "D:\\Sim\\Moved", 0));
+    an_hour_ago("Sim");
+    EXPECT_FALSE(exists("D:\\Sim\\Sub\\Made.txt"));
+    EXPECT_TRUE(exists("D:\\SIM\\MOVED\\MADE.TXT"));
+    EXPECT_EQ(at("D:\\Sim\\moved\\made.txt"), host("Sim/Moved/Made.txt"));
+    ASSERT_TRUE(DeleteFileA("D:\\Sim\\a.txt"));
+    an_hour_ago("Sim");
+    EXPECT_FALSE(exists("D:\\Sim\\A.txt"));
+    EXPECT_EQ(at("D:\\Sim\\A.txt"), host("Sim/A.txt")) << "a missing name is kept as written";
+    // A failed change leaves the listing as the folder is.
+    EXPECT_FALSE(CreateDirectoryA("D:\\Sim\\Moved", nullptr));
+    EXPECT_TRUE(exists("D:\\sim\\moved"));
+
+    // Others' changes: in a folder changed lately, and in one whose time moves.
+    write_file("Sim/Other.txt", "");
+    EXPECT_EQ(at("D:\\Sim\\other.TXT"), host("Sim/Other.txt"));
+    an_hour_ago("Sim");
+    EXPECT_FALSE(exists("D:\\Sim\\Third.txt"));
+    write_file("Sim/third.TXT", "");
+    EXPECT_TRUE(exists("D:\\Sim\\Third.txt"));
+    EXPECT_EQ(at("D:\\Sim\\Third.txt"), host("Sim/third.TXT"));
+    // A folder on the way renamed by another: its old listing no longer leads.
+    an_hour_ago("Sim");
+    ASSERT_TRUE(exists("D:\\Sim\\Moved\\Made.txt"));
+    std::filesystem::rename(host("Sim/Moved"), host("Sim/Renamed"));
+    an_hour_ago("Sim");
+    EXPECT_FALSE(exists("D:\\Sim\\Moved\\Made.txt"));
+    EXPECT_TRUE(exists("D:\\Sim\\renamed\\made.txt"));
 }
 
 TEST_F(Drives, AfterResetOnlyZHoldsTheHostsRoot) {

@@ -3,14 +3,16 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <cstdint>
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "platform/sim/include/kernel32.h"
 #include "platform/sim/kernel32/module_registry.h"
 #include "platform/sim/machine/call.h"
+#include "platform/sim/machine/host_io.h"
 
 namespace winsim {
 namespace {
@@ -53,36 +55,45 @@ HRSRC WINAPI FindResourceA(HMODULE handle, LPCSTR name, LPCSTR type) {
     auto found = module->resources.find(key);
     if (found != module->resources.end()) return call.returns(reinterpret_cast<HRSRC>(found->second.get()));
 
+    // A resource looked for before and not found is not looked for again:
+    // the resource directory stands for a section fixed at build time.
+    if (auto missing = module->missing_resources.find(key); missing != module->missing_resources.end())
+        return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, missing->second);
+    const auto not_found = [&](std::string reason) {
+        module->missing_resources.emplace(key, reason);
+        return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, reason);
+    };
+
     // Only a file is a resource: anything else at its place (a folder, a
     // device) is no resource of the module, and nothing here throws into the
-    // module that called.
+    // module that called. One open, status, read and close.
     const std::string path = module->resource_directory + "/" + key;
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status))
-        return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key);
-    if (!std::filesystem::is_regular_file(status))
-        return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND,
-                                           key + ": " + path + " is not a file");
+    const int file = winsim::host_io::open(path, O_RDONLY | O_NONBLOCK);
+    if (file < 0) return not_found(key);
+    struct Closer {
+        int file;
+        ~Closer() { winsim::host_io::close(file); }
+    } closer{file};
+    winsim::host_io::Status status;
+    if (!winsim::host_io::descriptor_status(file, &status)) return not_found(key + ": " + std::strerror(errno));
+    if (!status.regular) return not_found(key + ": " + path + " is not a file");
     auto resource = std::make_unique<winsim::Resource>();
     try {
         // The whole file is read in one call; a file that shrinks meanwhile
         // keeps only the bytes that were read.
-        const std::uintmax_t file_size = std::filesystem::file_size(path, error);
-        if (error)
-            return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key + ": " + error.message());
-        if (file_size > resource->data.max_size()) throw std::bad_alloc();
-        std::ifstream file(path, std::ios::binary);
-        if (!file) return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key);
-        resource->data.resize(static_cast<std::size_t>(file_size));
-        if (file_size > 0)
-            file.read(reinterpret_cast<char*>(resource->data.data()), static_cast<std::streamsize>(file_size));
-        if (file.bad()) return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key + ": cannot be read");
-        resource->data.resize(static_cast<std::size_t>(file.gcount()));
+        if (status.size > resource->data.max_size()) throw std::bad_alloc();
+        resource->data.resize(static_cast<std::size_t>(status.size));
+        std::size_t got = 0;
+        while (got < resource->data.size()) {
+            const long long read = winsim::host_io::read_at(file, resource->data.data() + got, resource->data.size() - got, got);
+            if (read < 0 && errno == EINTR) continue;
+            if (read < 0) return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key + ": cannot be read");
+            if (read == 0) break;
+            got += static_cast<std::size_t>(read);
+        }
+        resource->data.resize(got);
     } catch (const std::bad_alloc&) {
         return call.fails_explained<HRSRC>(nullptr, ERROR_NOT_ENOUGH_MEMORY, key + ": too large to hold");
-    } catch (const std::exception& failure) {
-        return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key + ": " + failure.what());
     }
     // A bitmap resource holds the bitmap without its 14-byte file header,
     // as the resource compiler stores it.

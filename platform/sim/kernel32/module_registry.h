@@ -28,6 +28,7 @@ struct LoadedModule {
     std::string resource_directory;
     int references = 0;
     std::map<std::string, std::unique_ptr<Resource>> resources;  // by "TYPE/NAME"
+    std::map<std::string, std::string> missing_resources;         // looked for and not found, with why
 };
 
 class ModuleRegistry {

@@ -16,22 +16,7 @@ int drive_index(char letter) {
     return upper >= 'A' && upper <= 'Z' ? upper - 'A' : -1;
 }
 
-bool name_exists(const std::string& path) { return host_io::name_exists(path); }
-
 std::string join_host(const std::string& folder, const std::string& name) { return host_io::join(folder, name); }
-
-// The name in `folder` that is `name` without regard to case: the exact name
-// when it exists, else the first match in name order (so that the choice does
-// not depend on the order the host lists the folder in).
-std::optional<std::string> find_name(const std::string& folder, const std::string& name) {
-    if (name_exists(join_host(folder, name))) return name;
-    const std::optional<std::vector<std::string>> names = host_io::folder_names(folder);
-    if (!names) return std::nullopt;
-    std::optional<std::string> found;
-    for (const std::string& candidate : *names)
-        if (same_without_case(candidate, name) && (!found || candidate < *found)) found = candidate;
-    return found;
-}
 
 // CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$: a name that is one of
 // these before its first period (and any spaces before it) opens a device.
@@ -92,6 +77,7 @@ std::string z_drive_path(const std::string& host_path) {
 
 void Drives::reset() {
     folders_.fill({});
+    listings_.clear();
     const std::string here = host_io::current_folder();
     const std::string temp = host_io::temporary_folder();
 #if defined(_WIN32)
@@ -185,18 +171,38 @@ ResolvedPath Drives::resolve(std::string_view path) const {
 
     ResolvedPath resolved;
     resolved.ok = true;
-    resolved.host = root;
-    bool existing = true;
-    for (std::string& name : names) {
-        if (existing) {
-            if (std::optional<std::string> found = find_name(resolved.host, name))
-                name = *found;
-            else
-                existing = false;
+    // The names as written, for a second walk when the first trusted a
+    // listing that no longer holds.
+    const std::vector<std::string> written = names;
+    for (bool trusting = true;; trusting = false) {
+        resolved.host = root;
+        bool existing = true, stale = false;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::string& name = names[i];
+            if (existing) {
+                // The last name's folder is checked; a name not found on the
+                // way is looked for again in a checked listing.
+                const auto check = trusting && i + 1 != names.size() ? FolderListings::Check::trust_found
+                                                                     : FolderListings::Check::folder_time;
+                FolderListings::Found found = listings_.find(resolved.host, name, check);
+                if (found.name) {
+                    name = *found.name;
+                } else {
+                    existing = false;
+                    // A folder on the way was found in a listing but is gone.
+                    stale = trusting && found.folder_missing && i != 0;
+                }
+            }
+            resolved.host = join_host(resolved.host, name);
         }
-        resolved.host = join_host(resolved.host, name);
+        if (stale) {
+            listings_.clear();
+            names = written;
+            continue;
+        }
+        resolved.exists = existing;
+        break;
     }
-    resolved.exists = existing;
     resolved.windows = windows_text(drive, names);
     if (decode_utf8(resolved.windows).size() >= MAX_PATH)
         return refused(ERROR_FILENAME_EXCED_RANGE, "the full path is longer than 259 characters");

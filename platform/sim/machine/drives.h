@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sim/include/windows_types.h"
+#include "platform/sim/machine/folder_listings.h"
 
 namespace winsim {
 
@@ -40,8 +41,10 @@ public:
     // dropped; ".." stops at the drive's root; a name's trailing period, and
     // the last name's trailing periods and spaces, are dropped as Windows
     // drops them. Each existing name is found without regard to case (the
-    // exact name first, then a scan of its folder); the rest are kept as
-    // written. Refused: UNC and device-namespace paths, device names (CON,
+    // exact name first, then any in another case) in its folder's listing,
+    // kept between calls: the deepest folder's listing is checked against its
+    // modification time, those on the way to it are trusted where they hold
+    // the name; the rest are kept as written. Refused: UNC and device-namespace paths, device names (CON,
     // NUL, COM1, ... with or without an extension), names with characters
     // Windows forbids, paths of MAX_PATH characters or more, and drives
     // that are not mapped.
@@ -65,6 +68,7 @@ private:
     char current_drive_ = 'Z';
     std::vector<std::string> current_names_;  // the current directory's names below the root
     std::string temp_path_;
+    mutable FolderListings listings_;
 };
 
 // "Z:\work\main": a host path written on Z:, the drive onto the host's root.

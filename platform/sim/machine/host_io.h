@@ -25,10 +25,13 @@ struct FileIdentity {
 
 struct Status {
     bool directory = false;
+    bool regular = false;   // a file of data: no folder, device or pipe
     bool writable = false;  // the owner may write it
     std::uint64_t size = 0;
+    std::uint64_t modified_ns = 0;  // the last change of its data (a folder's: of its names), in ns of the host's clock
     FileIdentity identity;
 };
+
 
 // Follows links; false with errno when the name leads nowhere.
 bool status(const std::string& path, Status* out);
@@ -37,6 +40,12 @@ bool descriptor_status(int descriptor, Status* out);
 bool name_exists(const std::string& path);
 // The names in a folder, without "." and ".."; nothing when it cannot be read.
 std::optional<std::vector<std::string>> folder_names(const std::string& folder);
+// The same as one text, each name followed by a NUL, in the host's order
+// (a large folder listed without a string for each name); false when the
+// folder cannot be read.
+bool folder_names_text(const std::string& folder, std::string* names);
+// The host's clock as file times read it (Status::modified_ns).
+std::uint64_t file_clock_ns();
 
 // open(2) flags (O_RDONLY ... O_TRUNC, O_APPEND); the descriptor is not
 // inherited by child processes and moves bytes as they are (no text mode).

@@ -6,18 +6,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/sim/machine/host_io.h"
+
+#include "platform/sim/machine/folder_changes.h"
 
 namespace winsim::host_io {
 namespace {
 
 void fill(const struct stat& info, Status* out) {
     out->directory = S_ISDIR(info.st_mode);
+    out->regular = S_ISREG(info.st_mode);
     out->writable = (info.st_mode & S_IWUSR) != 0;
     out->size = static_cast<std::uint64_t>(info.st_size);
+    out->modified_ns = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000ULL +
+                       static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
     out->identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
@@ -54,8 +62,31 @@ std::optional<std::vector<std::string>> folder_names(const std::string& folder) 
     return names;
 }
 
+bool folder_names_text(const std::string& folder, std::string* names) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) return false;
+    while (const dirent* entry = ::readdir(directory)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        const std::size_t length = std::strlen(name) + 1, at = names->size();
+        if (names->capacity() < at + length) names->reserve(std::max<std::size_t>(2 * names->capacity(), 4096));
+        names->resize(at + length);
+        std::memcpy(names->data() + at, name, length);
+    }
+    ::closedir(directory);
+    return true;
+}
+
+std::uint64_t file_clock_ns() {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000ULL + static_cast<std::uint64_t>(now.tv_nsec);
+}
+
 int open(const std::string& path, int flags, bool read_only_file) {
-    return ::open(path.c_str(), flags | O_CLOEXEC, read_only_file ? 0444 : 0666);
+    const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, read_only_file ? 0444 : 0666);
+    if ((flags & O_CREAT) != 0) noted(path);
+    return descriptor;
 }
 
 int duplicate(int descriptor) { return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0); }
@@ -68,20 +99,28 @@ long long read_at(int descriptor, void* buffer, std::size_t count, std::uint64_t
 
 int resize(int descriptor, std::uint64_t size) { return ::ftruncate(descriptor, static_cast<off_t>(size)); }
 
-int make_folder(const std::string& path) { return ::mkdir(path.c_str(), 0777); }
+int make_folder(const std::string& path) {
+    return noted(path, ::mkdir(path.c_str(), 0777));
+}
 
-int remove_folder(const std::string& path) { return ::rmdir(path.c_str()); }
+int remove_folder(const std::string& path) {
+    return noted(path, ::rmdir(path.c_str()));
+}
 
-int remove_file(const std::string& path) { return ::unlink(path.c_str()); }
+int remove_file(const std::string& path) {
+    return noted(path, ::unlink(path.c_str()));
+}
 
 int rename_no_replace(const std::string& from, const std::string& to) {
     int result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
     // A file system without the flag: the caller has made sure `to` is free.
     if (result != 0 && errno == EINVAL) result = ::rename(from.c_str(), to.c_str());
-    return result;
+    return noted(from, to, result);
 }
 
-int rename_replace(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+int rename_replace(const std::string& from, const std::string& to) {
+    return noted(from, to, ::rename(from.c_str(), to.c_str()));
+}
 
 int sync(int descriptor) { return ::fsync(descriptor); }
 

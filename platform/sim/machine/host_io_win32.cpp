@@ -13,6 +13,8 @@
 
 #include "platform/sim/machine/host_io.h"
 
+#include "platform/sim/machine/folder_changes.h"
+
 namespace winsim::host_io {
 namespace {
 
@@ -77,8 +79,12 @@ bool status_failed() {
 
 void fill(const BY_HANDLE_FILE_INFORMATION& information, Status* out) {
     out->directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    out->regular = !out->directory && (information.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
     out->writable = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
     out->size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    out->modified_ns = ((static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+                        information.ftLastWriteTime.dwLowDateTime) *
+                       100;
     out->identity = {information.dwVolumeSerialNumber,
                      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
@@ -139,6 +145,19 @@ std::optional<std::vector<std::string>> folder_names(const std::string& folder) 
     return names;
 }
 
+bool folder_names_text(const std::string& folder, std::string* names) {
+    const std::optional<std::vector<std::string>> listed = folder_names(folder);
+    if (!listed) return false;
+    for (const std::string& name : *listed) names->append(name.c_str(), name.size() + 1);
+    return true;
+}
+
+std::uint64_t file_clock_ns() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return ((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime) * 100;
+}
+
 int open(const std::string& path, int flags, bool read_only_file) {
     const int access_mode = flags & (O_RDONLY | O_WRONLY | O_RDWR);
     const DWORD access = access_mode == O_RDWR     ? GENERIC_READ | GENERIC_WRITE
@@ -152,6 +171,11 @@ int open(const std::string& path, int flags, bool read_only_file) {
     SECURITY_ATTRIBUTES not_inherited{sizeof not_inherited, nullptr, FALSE};
     HANDLE file = CreateFileW(wide(path).c_str(), access, share_all, &not_inherited, disposition,
                               read_only_file ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if ((flags & O_CREAT) != 0) {
+        const DWORD error = GetLastError();
+        noted(path);
+        SetLastError(error);
+    }
     if (file == INVALID_HANDLE_VALUE) return failed();
     // No _O_TEXT: the descriptor moves bytes as they are.
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), flags & (O_APPEND | O_RDONLY));
@@ -188,20 +212,27 @@ int resize(int descriptor, std::uint64_t size) {
     return -1;
 }
 
-int make_folder(const std::string& path) { return CreateDirectoryW(wide(path).c_str(), nullptr) ? 0 : failed(); }
+int make_folder(const std::string& path) {
+    return noted(path, CreateDirectoryW(wide(path).c_str(), nullptr) ? 0 : failed());
+}
 
-int remove_folder(const std::string& path) { return RemoveDirectoryW(wide(path).c_str()) ? 0 : failed(); }
+int remove_folder(const std::string& path) {
+    return noted(path, RemoveDirectoryW(wide(path).c_str()) ? 0 : failed());
+}
 
-int remove_file(const std::string& path) { return DeleteFileW(wide(path).c_str()) ? 0 : failed(); }
+int remove_file(const std::string& path) {
+    return noted(path, DeleteFileW(wide(path).c_str()) ? 0 : failed());
+}
 
 int rename_no_replace(const std::string& from, const std::string& to) {
-    return MoveFileExW(wide(from).c_str(), wide(to).c_str(), 0) ? 0 : failed();
+    return noted(from, to, MoveFileExW(wide(from).c_str(), wide(to).c_str(), 0) ? 0 : failed());
 }
 
 int rename_replace(const std::string& from, const std::string& to) {
-    return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : failed();
+    return noted(from, to,
+                 MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                     ? 0
+                     : failed());
 }
 
 int sync(int descriptor) { return FlushFileBuffers(os_handle(descriptor)) ? 0 : failed(); }

@@ -301,6 +301,7 @@ HRESULT MediaControl::change_state(const char* name, MediaGraphState state, unsi
     MachineLock machine;
     data().change_state(state, machine->clock_ns);
     ++(data().record.*count);
+    if (state == MediaGraphState::running) watch_play();
     return succeeded(call);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/sim/machine/call.h"
 #include "platform/sim/ole32/com_calls.h"
 #include "platform/sim/quartz/media_graphs.h"
+#include "platform/sim/quartz/quartz_state.h"
 
 namespace winsim::filter_graph {
 
@@ -56,6 +57,9 @@ protected:
     // The journal's name of a method called through this part: "IMediaControl::Run".
     std::string method(const char* name) const { return std::string(facet_names[facet_]) + "::" + name; }
     MediaGraphData& data() const;
+    // The graph may play on towards its stop position: the clock looks at it
+    // (called holding the machine).
+    void watch_play() const;
 
     FilterGraph& graph_;
     Facet facet_;
@@ -230,6 +234,7 @@ public:
     FilterGraph& operator=(const FilterGraph&) = delete;
 
     MediaGraphData& data() { return *data_; }
+    const std::shared_ptr<MediaGraphData>& shared_data() const { return data_; }
     // The part that has the interface, as that interface; null for an
     // interface the graph does not have.
     void* find(REFIID interface_id, Facet* facet);
@@ -255,6 +260,12 @@ private:
 template <class Interface>
 MediaGraphData& Part<Interface>::data() const {
     return graph_.data();
+}
+
+template <class Interface>
+void Part<Interface>::watch_play() const {
+    QuartzLock quartz;
+    quartz->media.watch(graph_.shared_data());
 }
 
 extern template class Part<IGraphBuilder>;

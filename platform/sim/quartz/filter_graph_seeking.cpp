@@ -196,7 +196,10 @@ HRESULT WINAPI MediaSeeking::SetPositions(LONGLONG* current, DWORD current_flags
         graph.stop_set = true;
     }
     if (current_kind != AM_SEEKING_NoPositioning) graph.seek(static_cast<std::uint64_t>(new_current) * 100, now);
-    if (current_kind != AM_SEEKING_NoPositioning || stop_kind != AM_SEEKING_NoPositioning) ++graph.record.seeks;
+    if (current_kind != AM_SEEKING_NoPositioning || stop_kind != AM_SEEKING_NoPositioning) {
+        ++graph.record.seeks;
+        if (graph.record.state == MediaGraphState::running) watch_play();
+    }
     if ((current_flags & AM_SEEKING_ReturnTime) != 0 && current != nullptr) *current = new_current;
     if ((stop_flags & AM_SEEKING_ReturnTime) != 0 && stop != nullptr) *stop = new_stop;
     return call.returns(S_OK, {hresult_arg(S_OK), arg::number(new_current), arg::number(new_stop)});

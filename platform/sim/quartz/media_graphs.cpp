@@ -63,7 +63,6 @@ std::shared_ptr<MediaGraphData> MediaGraphs::add() {
     auto graph = std::make_shared<MediaGraphData>();
     graph->record.number = ++made_;
     graphs_.push_back(graph);
-    playing_.push_back(graph);
     return graph;
 }
 
@@ -101,22 +100,33 @@ void MediaGraphs::forget_released() {
     });
 }
 
+void MediaGraphs::watch(const std::shared_ptr<MediaGraphData>& graph) {
+    if (graph == nullptr || graph->watched) return;
+    graph->watched = true;
+    playing_.push_back(graph);
+}
+
 std::vector<MediaNotification> MediaGraphs::reach(std::uint64_t now) {
     std::vector<MediaNotification> notifications;
-    std::erase_if(playing_, [](const std::weak_ptr<MediaGraphData>& entry) {
+    if (playing_.empty()) return notifications;
+    std::erase_if(playing_, [&](const std::weak_ptr<MediaGraphData>& entry) {
         const auto graph = entry.lock();
-        return graph == nullptr || graph->record.references == 0;
-    });
-    for (const auto& entry : playing_) {
-        const auto graph = entry.lock();
+        if (graph == nullptr) return true;
         MediaGraphData& data = *graph;
+        // A released, stopped or paused graph, or one at its stop, is watched
+        // again when it runs or seeks.
+        if (data.record.references == 0 || data.record.state != MediaGraphState::running || data.at_stop) {
+            data.watched = false;
+            return true;
+        }
         // A graph with nothing rendered has no renderer to report an end.
-        if (data.record.state != MediaGraphState::running || data.at_stop || data.record.files.empty()) continue;
-        if (data.position(now) < data.record.stop_ns) continue;
+        if (data.record.files.empty() || data.position(now) < data.record.stop_ns) return false;
         data.at_stop = true;
+        data.watched = false;
         ++data.record.ends;
         if (auto notification = data.queue({EC_COMPLETE, S_OK, 0})) notifications.push_back(*notification);
-    }
+        return true;
+    });
     return notifications;
 }
 

@@ -45,6 +45,7 @@ struct MediaGraphData {
     std::uint64_t anchor_ns = 0;
     bool stop_set = false;  // a stop position was set; else it follows the duration
     bool at_stop = false;   // play reached the stop position since the last Run or seek
+    bool watched = false;   // among the graphs the clock looks at
 
     std::uint64_t position(std::uint64_t now) const;
     // The graph goes to another state at `now`, play held or going on from where it is.
@@ -78,9 +79,13 @@ public:
     void forget_released();
     // Graph `number` since reset, while it is not released.
     std::shared_ptr<MediaGraphData> alive(unsigned number) const;
+    // A graph that runs, or runs and seeks: the clock looks at it until it
+    // stops, reaches its stop position or is released.
+    void watch(const std::shared_ptr<MediaGraphData>& graph);
     // Every running graph whose play reached its stop position by `now`
     // queues EC_COMPLETE, once until it runs or seeks again; the messages
-    // to post.
+    // to post. Only the graphs watched are looked at, so that the clock's
+    // step costs what plays, not what was made.
     std::vector<MediaNotification> reach(std::uint64_t now);
 
     void set_duration(MediaKind kind, std::uint64_t duration_ns);
@@ -89,7 +94,7 @@ public:
 private:
     std::vector<std::shared_ptr<MediaGraphData>> graphs_;  // since reset, less those forgotten
     unsigned made_ = 0;                                     // since reset
-    std::vector<std::weak_ptr<MediaGraphData>> playing_;   // every graph made, reset or not, until it ends
+    std::vector<std::weak_ptr<MediaGraphData>> playing_;   // the graphs watched, reset or not
     std::array<std::uint64_t, 4> durations_{};
 };
 
