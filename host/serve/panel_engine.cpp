@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -15,6 +17,7 @@
 #include "host/number_text.h"
 #include "host/panel.h"
 #include "host/render/gauge_renderer.h"
+#include "host/render/png_output.h"
 #include "host/serve/json.h"
 #include "host/simulation_variable_table.h"
 #include "platform/sim/machine/ansi_text.h"
@@ -57,23 +60,79 @@ std::string base64(const std::string& bytes) {
     return out;
 }
 
-cairo_status_t append_png(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
+// The box of the rows and columns in which two pictures of one size
+// differ, compared by memory a row at a time; nothing when none does.
+std::optional<render::PixelBox> changed_box(const render::Image& now, const render::Image& before) {
+    const unsigned char* a = cairo_image_surface_get_data(now.surface());
+    const unsigned char* b = cairo_image_surface_get_data(before.surface());
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(now.surface()));
+    const int width = now.width(), height = now.height();
+    const auto row = static_cast<std::size_t>(width) * 4;
+    auto row_differs = [&](int y) { return std::memcmp(a + y * stride, b + y * stride, row) != 0; };
+    int top = 0;
+    while (top < height && !row_differs(top)) ++top;
+    if (top == height) return std::nullopt;
+    int bottom = height - 1;
+    while (!row_differs(bottom)) --bottom;
+    auto pixel_differs = [&](int x, int y) {
+        return std::memcmp(a + y * stride + 4 * static_cast<std::size_t>(x), b + y * stride + 4 * static_cast<std::size_t>(x), 4) != 0;
+    };
+    int left = width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = 0; x < left; ++x)
+            if (pixel_differs(x, y)) {
+                left = x;
+                break;
+            }
+        for (int x = width - 1; x > right; --x)
+            if (pixel_differs(x, y)) {
+                right = x;
+                break;
+            }
+    }
+    return render::PixelBox{left, top, right - left + 1, bottom - top + 1};
 }
 
-// FNV-1a over the picture's rows: a frame goes out only when this changes.
-std::uint64_t pixels_hash(const render::Image& image) {
-    cairo_surface_t* surface = image.surface();
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
-    const auto row = static_cast<std::size_t>(image.width()) * 4;
-    std::uint64_t hash = 1469598103934665603ULL;
-    for (int y = 0; y < image.height(); ++y)
-        for (std::size_t k = 0; k < row; ++k) hash = (hash ^ data[static_cast<std::size_t>(y) * stride + k]) * 1099511628211ULL;
-    return hash;
+// A copy of a picture's pixels, for comparing the next frame with.
+std::shared_ptr<const render::Image> copy_of(const render::Image& image) {
+    auto copy = std::make_shared<render::Image>(image.width(), image.height());
+    cairo_surface_flush(copy->surface());
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image.surface()));
+    std::memcpy(cairo_image_surface_get_data(copy->surface()), cairo_image_surface_get_data(image.surface()),
+                stride * static_cast<std::size_t>(image.height()));
+    cairo_surface_mark_dirty(copy->surface());
+    return copy;
 }
+
+// The data of a frame event: the box of the picture it shows, as a PNG file.
+std::string frame_data(const std::string& gauge, std::uint64_t seq, std::uint64_t input, const render::Image& picture,
+                       const render::PixelBox& box) {
+    return "{\"gauge\":" + json_text(gauge) + ",\"seq\":" + std::to_string(seq) + ",\"input\":" +
+           std::to_string(input) + ",\"x\":" + std::to_string(box.x) + ",\"y\":" + std::to_string(box.y) +
+           ",\"w\":" + std::to_string(box.width) + ",\"h\":" + std::to_string(box.height) + ",\"png\":\"" +
+           base64(render::png_bytes(picture, box)) + "\"}";
+}
+
+// A frame of a changed box, whole: written from its picture (which no one
+// changes any more) when a page first needs it.
+class WholePicture final : public WholeFrame {
+public:
+    WholePicture(std::string gauge, std::uint64_t seq, std::uint64_t input, std::shared_ptr<const render::Image> picture)
+        : gauge_(std::move(gauge)), seq_(seq), input_(input), picture_(std::move(picture)) {}
+    const std::string& data() const override {
+        std::call_once(made_, [this] {
+            data_ = frame_data(gauge_, seq_, input_, *picture_, {0, 0, picture_->width(), picture_->height()});
+        });
+        return data_;
+    }
+
+private:
+    std::string gauge_;
+    std::uint64_t seq_, input_;
+    std::shared_ptr<const render::Image> picture_;
+    mutable std::once_flag made_;
+    mutable std::string data_;
+};
 
 // An output stream whose every line goes to the bench's log.
 class LogLines final : public std::streambuf {
@@ -116,7 +175,7 @@ struct PanelEngine::Live {
     std::unique_ptr<render::GaugeRenderer> renderer;
     bool stopped = false;  // a fault ended it
     std::uint64_t seq = 0;
-    std::optional<std::uint64_t> last_hash;
+    std::shared_ptr<const render::Image> last_picture;  // as the last frame showed it
     std::size_t key_events_logged = 0;
     std::vector<std::string> notes_logged;  // each note once for the gauge, whatever reloads it
 };
@@ -622,16 +681,23 @@ void PanelEngine::collect(Live& live) {
 bool PanelEngine::draw(Live& live) {
     if (live.stopped) return false;
     render::Image image = live.renderer->render();
-    const std::uint64_t hash = pixels_hash(image);
-    if (live.last_hash && *live.last_hash == hash) return false;
-    live.last_hash = hash;
-    std::string png;
-    cairo_surface_write_to_png_stream(image.surface(), append_png, &png);
+    // Nothing the gauge shows moved: the picture is the last one.
+    if (!live.renderer->drew_last() && live.last_picture) return false;
+    cairo_surface_flush(image.surface());
+    render::PixelBox box{0, 0, image.width(), image.height()};
+    const bool same_size = live.last_picture && live.last_picture->width() == image.width() &&
+                           live.last_picture->height() == image.height();
+    if (same_size) {
+        const std::optional<render::PixelBox> changed = changed_box(image, *live.last_picture);
+        if (!changed) return false;
+        box = *changed;
+    }
+    std::shared_ptr<const render::Image> kept = copy_of(image);
     ++live.seq;
-    events_.publish({"frame",
-                     "{\"gauge\":" + json_text(live.source.id) + ",\"seq\":" + std::to_string(live.seq) +
-                         ",\"input\":" + std::to_string(applied_) + ",\"png\":\"" + base64(png) + "\"}",
-                     live.source.id});
+    StreamEvent frame{"frame", frame_data(live.source.id, live.seq, applied_, *kept, box), live.source.id};
+    if (same_size) frame.whole = std::make_shared<WholePicture>(live.source.id, live.seq, applied_, kept);
+    live.last_picture = std::move(kept);
+    events_.publish(frame);
     return true;
 }
 
