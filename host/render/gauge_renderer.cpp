@@ -77,7 +77,7 @@ Image GaugeRenderer::render(const RenderOptions& options) { return render(panel_
 
 GaugeSize GaugeRenderer::size(const GaugeState& state) { return gauge_size(panel_, state); }
 
-GaugeRenderer::ElementLook GaugeRenderer::look_of(const ElementState& element) {
+GaugeRenderer::ElementLook GaugeRenderer::look_of(const ElementState& element) const {
     ElementLook look;
     look.number = element.number;
     look.kind = element.kind;
@@ -97,6 +97,15 @@ GaugeRenderer::ElementLook GaugeRenderer::look_of(const ElementState& element) {
     look.font_weight = element.font_weight;
     look.width = element.width;
     look.height = element.height;
+    if (element.kind == layout::element::needle || element.kind == layout::element::sprite) {
+        const Words record(panel_.model().elements.at(element.number - 1).address);
+        look.offset_x = record.signed_word(layout::element::offset_x);
+        look.offset_y = record.signed_word(layout::element::offset_y);
+        if (element.kind == layout::element::sprite) {
+            look.texture_scale_x = record.float_word(layout::sprite::texture_scale_x);
+            look.texture_scale_y = record.float_word(layout::sprite::texture_scale_y);
+        }
+    }
     return look;
 }
 

@@ -115,7 +115,9 @@ private:
         Image image;
     };
 
-    // What an element shows, as the frame before drew it.
+    // What an element shows, as the frame before drew it: from its state
+    // and the record words the drawing reads (a needle's pivot, a sprite's
+    // texture centre and scale).
     struct ElementLook {
         unsigned number = 0;
         Word kind = 0;
@@ -128,9 +130,11 @@ private:
         std::string font;
         Word font_weight = 0;
         std::int32_t width = 0, height = 0;
+        std::int32_t offset_x = 0, offset_y = 0;
+        float texture_scale_x = 0, texture_scale_y = 0;
         bool operator==(const ElementLook&) const = default;
     };
-    static ElementLook look_of(const ElementState& element);
+    ElementLook look_of(const ElementState& element) const;
     // Whether `state` and `options` draw what the last picture shows.
     bool looks_as_last(const GaugeState& state, const RenderOptions& options) const;
     // The kept picture when no one else holds it and it has the size, or a new one.
