@@ -1,7 +1,14 @@
 // render-bench: how fast the renderer draws each gauge. For every module it
 // loads the gauge, then for each frame moves every simulation variable the
 // gauge reads, runs one update (not timed) and draws the gauge from its state
-// (timed, the state snapshot included). Prints frames per second per gauge.
+// (timed, the state snapshot included). Prints frames per second per gauge,
+// and beside them the time of two more kinds of frame:
+//   still   an update that moved nothing, then the gauge drawn from its
+//           state (the state snapshot included): the renderer gives its
+//           last picture again
+//   turned  the last state with only its sprites' rotation turned (the
+//           wind card), a degree more each frame; "-" for a gauge without
+//           a sprite
 //
 //   render-bench [-n FRAMES] [-m MODULE_DIR] [MODULE...]
 //
@@ -26,7 +33,19 @@ struct Result {
     int width = 0, height = 0;
     unsigned frames = 0;
     double seconds = 0;
+    double still_seconds = 0, turned_seconds = 0;  // over `frames` each
+    bool has_sprite = false;
 };
+
+using bench_clock = std::chrono::steady_clock;
+
+// The seconds `draw` takes, run `frames` times with its frame number.
+template <typename Draw>
+double seconds_of(unsigned frames, Draw draw) {
+    bench_clock::duration spent{};
+    for (unsigned frame = 0; frame < frames; ++frame) spent += draw(frame);
+    return std::chrono::duration<double>(spent).count();
+}
 
 Result measure(const std::string& path, unsigned frames) {
     host::Panel panel(path);
@@ -43,18 +62,41 @@ Result measure(const std::string& path, unsigned frames) {
     const host::render::Image first = renderer.render();  // bitmaps and fonts get ready here
     result.width = first.width();
     result.height = first.height();
-    using clock = std::chrono::steady_clock;
-    clock::duration spent{};
-    for (unsigned frame = 0; frame < frames; ++frame) {
+    result.seconds = seconds_of(frames, [&](unsigned frame) {
         for (std::int32_t token : tokens) panel.set_variable(token, (frame * 7 + token) % 360 + 0.5);
         panel.update();
-        const clock::time_point start = clock::now();
+        const bench_clock::time_point start = bench_clock::now();
         const host::render::Image image = renderer.render(panel.state());
-        spent += clock::now() - start;
+        const bench_clock::duration spent = bench_clock::now() - start;
         if (image.empty()) throw std::runtime_error("an empty picture");
-    }
+        return spent;
+    });
     result.frames = frames;
-    result.seconds = std::chrono::duration<double>(spent).count();
+    // What the last update moved shows in the next one too (the wind arrow
+    // follows the heading of the update before): one more frame first.
+    panel.update();
+    renderer.render(panel.state());
+    result.still_seconds = seconds_of(frames, [&](unsigned) {
+        panel.update();
+        const bench_clock::time_point start = bench_clock::now();
+        const host::render::Image image = renderer.render(panel.state());
+        const bench_clock::duration spent = bench_clock::now() - start;
+        if (renderer.drew_last()) throw std::runtime_error("a frame in which nothing moved was drawn");
+        return spent;
+    });
+    host::GaugeState turned = panel.state();
+    for (const host::ElementState& element : turned.elements)
+        result.has_sprite = result.has_sprite || element.sprite_rotation.has_value();
+    if (result.has_sprite)
+        result.turned_seconds = seconds_of(frames, [&](unsigned) {
+            for (host::ElementState& element : turned.elements)
+                if (element.sprite_rotation) *element.sprite_rotation += 1.0;
+            const bench_clock::time_point start = bench_clock::now();
+            const host::render::Image image = renderer.render(turned);
+            const bench_clock::duration spent = bench_clock::now() - start;
+            if (!renderer.drew_last()) throw std::runtime_error("a turned frame was not drawn");
+            return spent;
+        });
     return result;
 }
 
@@ -98,14 +140,18 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("%-18s %9s %8s %10s %9s\n", "gauge", "size", "frames", "frames/s", "ms/frame");
+    std::printf("%-18s %9s %8s %10s %9s %9s %9s\n", "gauge", "size", "frames", "frames/s", "ms/frame", "still ms",
+                "turned ms");
     int status = 0;
     for (const std::string& module : modules) {
         try {
             const Result result = measure(resolve(module), frames);
             const std::string size = std::to_string(result.width) + "x" + std::to_string(result.height);
-            std::printf("%-18s %9s %8u %10.0f %9.3f\n", result.gauge.c_str(), size.c_str(), result.frames,
-                        result.frames / result.seconds, 1000.0 * result.seconds / result.frames);
+            char turned[32] = "-";
+            if (result.has_sprite) std::snprintf(turned, sizeof turned, "%.3f", 1000.0 * result.turned_seconds / result.frames);
+            std::printf("%-18s %9s %8u %10.0f %9.3f %9.4f %9s\n", result.gauge.c_str(), size.c_str(), result.frames,
+                        result.frames / result.seconds, 1000.0 * result.seconds / result.frames,
+                        1000.0 * result.still_seconds / result.frames, turned);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "render-bench: %s: %s\n", module.c_str(), error.what());
             status = 2;
