@@ -2,6 +2,8 @@
 # What the live bench (panel-host serve) costs in CPU, as a whole process
 # with one page subscribed to its event stream (curl reading /api/events):
 #   idle   the share of a core it uses over SECONDS with nothing changing
+#   pages  32 pages subscribed, the heading changed 18 times a second:
+#          the share of a core the server uses
 #   wind   (a server ticking 1000 times a second) the heading set REQUESTS
 #          times as fast as one kept-alive connection allows, a degree more
 #          each time: the frames of the wind gauge the page got, and the CPU
@@ -53,6 +55,30 @@ spent=$(( $(cpu_ticks) - before ))
 wall=$(( $(now_ns) - start ))
 awk -v t="$spent" -v hz="$ticks" -v w="$wall" \
     'BEGIN { printf "idle: %.2f %% of a core over %.1f s\n", 100 * t / hz / (w / 1e9), w / 1e9 }'
+
+# Then 32 pages, the heading changed 18 times a second (the panel's rate).
+for _ in $(seq 31); do
+    curl -sN "$url/api/events" >/dev/null &
+    pages="${pages:-} $!"
+done
+sleep 2
+frames_before=$(wind_frames)
+before=$(cpu_ticks)
+start=$(now_ns)
+n=0
+while [ "$n" -lt $((seconds * 18)) ]; do
+    curl -s -o /dev/null -H "Content-Type: application/json" -d "{\"heading\":$((n % 360))}" "$url/api/variables" &
+    sleep 0.0555
+    n=$((n + 1))
+done
+sleep 0.2
+spent=$(( $(cpu_ticks) - before ))
+wall=$(( $(now_ns) - start ))
+frames=$(( $(wind_frames) - frames_before ))
+kill $pages 2>/dev/null || true
+awk -v t="$spent" -v hz="$ticks" -v w="$wall" -v f="$frames" \
+    'BEGIN { printf "32 pages: %d wind frames a page in %.1f s (%.1f a second), %.1f %% of a core\n",
+             f, w / 1e9, f / (w / 1e9), 100 * t / hz / (w / 1e9) }'
 
 # Then the heading set REQUESTS times on one kept-alive connection, as fast
 # as it allows, a degree more each time, with the panel ticking at 1000 a

@@ -35,29 +35,30 @@ const char* cursor_name(std::int32_t cursor) {
     }
 }
 
-std::string base64(const std::string& bytes) {
+// Appends `bytes` in base64 to `out`, written in place.
+void append_base64(const std::string& bytes, std::string& out) {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    const std::size_t start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4);
+    char* to = out.data() + start;
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t at = 0;
     for (; at + 2 < bytes.size(); at += 3) {
-        const auto v = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) << 16 |
-                                                  static_cast<unsigned char>(bytes[at + 1]) << 8 |
-                                                  static_cast<unsigned char>(bytes[at + 2]));
-        out += digits[v >> 18];
-        out += digits[(v >> 12) & 63];
-        out += digits[(v >> 6) & 63];
-        out += digits[v & 63];
+        const std::uint32_t v = static_cast<std::uint32_t>(from[at]) << 16 | static_cast<std::uint32_t>(from[at + 1]) << 8 |
+                                from[at + 2];
+        *to++ = digits[v >> 18];
+        *to++ = digits[(v >> 12) & 63];
+        *to++ = digits[(v >> 6) & 63];
+        *to++ = digits[v & 63];
     }
     if (at < bytes.size()) {
-        std::uint32_t v = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) << 16);
-        if (at + 1 < bytes.size()) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1]) << 8);
-        out += digits[v >> 18];
-        out += digits[(v >> 12) & 63];
-        out += at + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-        out += '=';
+        std::uint32_t v = static_cast<std::uint32_t>(from[at]) << 16;
+        if (at + 1 < bytes.size()) v |= static_cast<std::uint32_t>(from[at + 1]) << 8;
+        *to++ = digits[v >> 18];
+        *to++ = digits[(v >> 12) & 63];
+        *to++ = at + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
+        *to++ = '=';
     }
-    return out;
 }
 
 // The box of the rows and columns in which two pictures of one size
@@ -107,10 +108,12 @@ std::shared_ptr<const render::Image> copy_of(const render::Image& image) {
 // The data of a frame event: the box of the picture it shows, as a PNG file.
 std::string frame_data(const std::string& gauge, std::uint64_t seq, std::uint64_t input, const render::Image& picture,
                        const render::PixelBox& box) {
-    return "{\"gauge\":" + json_text(gauge) + ",\"seq\":" + std::to_string(seq) + ",\"input\":" +
-           std::to_string(input) + ",\"x\":" + std::to_string(box.x) + ",\"y\":" + std::to_string(box.y) +
-           ",\"w\":" + std::to_string(box.width) + ",\"h\":" + std::to_string(box.height) + ",\"png\":\"" +
-           base64(render::png_bytes(picture, box)) + "\"}";
+    std::string data = "{\"gauge\":" + json_text(gauge) + ",\"seq\":" + std::to_string(seq) + ",\"input\":" +
+                       std::to_string(input) + ",\"x\":" + std::to_string(box.x) + ",\"y\":" + std::to_string(box.y) +
+                       ",\"w\":" + std::to_string(box.width) + ",\"h\":" + std::to_string(box.height) + ",\"png\":\"";
+    append_base64(render::png_bytes(picture, box), data);
+    data += "\"}";
+    return data;
 }
 
 // A frame of a changed box, whole: written from its picture (which no one
