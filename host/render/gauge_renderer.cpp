@@ -289,6 +289,47 @@ const std::vector<Ring>& GaugeRenderer::rings_of(cairo_surface_t* texture) {
 void GaugeRenderer::draw_sprite(cairo_t* cr, const ElementState& element, bool opaque, double device_scale,
                                 bool area_drawn) {
     if (!area_drawn) draw_sprite_area(cr, element, device_scale);
+    cairo_surface_t* area = bitmaps_.surface(element.bitmap_id + 3, false);
+    if (!area) {
+        paint_sprite_texture(cr, element, opaque, device_scale);
+        return;
+    }
+    // The area's box in device pixels, whole pixels around it.
+    double left = element.x, top = element.y;
+    double right = element.x + cairo_image_surface_get_width(area), bottom = element.y + cairo_image_surface_get_height(area);
+    cairo_user_to_device(cr, &left, &top);
+    cairo_user_to_device(cr, &right, &bottom);
+    const int x = static_cast<int>(std::floor(std::min(left, right)));
+    const int y = static_cast<int>(std::floor(std::min(top, bottom)));
+    const int width = static_cast<int>(std::ceil(std::max(left, right))) - x;
+    const int height = static_cast<int>(std::ceil(std::max(top, bottom))) - y;
+    if (width <= 0 || height <= 0) return;
+
+    TurnedSprite& turned = turned_[element.number];
+    const ElementLook look = look_of(element);
+    if (turned.image.empty() || !(turned.look == look) || turned.opaque != opaque ||
+        turned.device_scale != device_scale || turned.x != x || turned.y != y || turned.image.width() != width ||
+        turned.image.height() != height) {
+        turned.look = look;
+        turned.opaque = opaque;
+        turned.device_scale = device_scale;
+        turned.x = x;
+        turned.y = y;
+        turned.image = Image(width, height);
+        cairo_t* own = cairo_create(turned.image.surface());
+        cairo_translate(own, -x, -y);
+        cairo_scale(own, device_scale, device_scale);
+        paint_sprite_texture(own, element, opaque, device_scale);
+        cairo_destroy(own);
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, turned.image.surface(), x, y);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void GaugeRenderer::paint_sprite_texture(cairo_t* cr, const ElementState& element, bool opaque, double device_scale) {
     cairo_save(cr);
     if (cairo_surface_t* area = bitmaps_.surface(element.bitmap_id + 3, false)) {
         cairo_rectangle(cr, element.x, element.y, cairo_image_surface_get_width(area),

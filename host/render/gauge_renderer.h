@@ -153,6 +153,9 @@ private:
     void draw_sprite_area(cairo_t* cr, const ElementState& element, double device_scale);
     void draw_sprite(cairo_t* cr, const ElementState& element, bool opaque, double device_scale,
                      bool area_drawn);
+    // Paints the sprite's turned texture through its area's clip and its
+    // rings onto `cr`.
+    void paint_sprite_texture(cairo_t* cr, const ElementState& element, bool opaque, double device_scale);
     void draw_string(cairo_t* cr, const ElementState& element, double device_scale);
     const std::vector<Ring>& rings_of(cairo_surface_t* texture);
 
@@ -162,6 +165,17 @@ private:
     StringRasters strings_;
     BaseLayer base_;
     std::map<cairo_surface_t*, std::vector<Ring>> rings_;  // by texture surface
+    // A sprite's turned texture as last drawn, over nothing, in the device
+    // pixels of its area's box: composited again while the sprite looks
+    // the same.
+    struct TurnedSprite {
+        ElementLook look;
+        bool opaque = false;
+        double device_scale = 0;
+        int x = 0, y = 0;  // the box's corner, device pixels
+        Image image;       // empty: the sprite has no area box
+    };
+    std::map<unsigned, TurnedSprite> turned_;  // by element number
     Image last_;                      // the last picture, empty before the first
     std::vector<ElementLook> looks_;  // what its elements showed
     RenderOptions last_options_;

@@ -9,6 +9,9 @@
 //   turned  the last state with only its sprites' rotation turned (the
 //           wind card), a degree more each frame; "-" for a gauge without
 //           a sprite
+//   needles the last state with only its needles turned (the wind arrow),
+//           a degree more each frame, the sprites still; "-" for a gauge
+//           without a needle
 //
 //   render-bench [-n FRAMES] [-m MODULE_DIR] [MODULE...]
 //
@@ -33,8 +36,8 @@ struct Result {
     int width = 0, height = 0;
     unsigned frames = 0;
     double seconds = 0;
-    double still_seconds = 0, turned_seconds = 0;  // over `frames` each
-    bool has_sprite = false;
+    double still_seconds = 0, turned_seconds = 0, needles_seconds = 0;  // over `frames` each
+    bool has_sprite = false, has_needle = false;
 };
 
 using bench_clock = std::chrono::steady_clock;
@@ -84,6 +87,19 @@ Result measure(const std::string& path, unsigned frames) {
         if (renderer.drew_last()) throw std::runtime_error("a frame in which nothing moved was drawn");
         return spent;
     });
+    host::GaugeState needles = panel.state();
+    for (const host::ElementState& element : needles.elements)
+        result.has_needle = result.has_needle || element.needle_angle.has_value();
+    if (result.has_needle)
+        result.needles_seconds = seconds_of(frames, [&](unsigned) {
+            for (host::ElementState& element : needles.elements)
+                if (element.needle_angle) *element.needle_angle += 1.0;
+            const bench_clock::time_point start = bench_clock::now();
+            const host::render::Image image = renderer.render(needles);
+            const bench_clock::duration spent = bench_clock::now() - start;
+            if (!renderer.drew_last()) throw std::runtime_error("a frame with needles turned was not drawn");
+            return spent;
+        });
     host::GaugeState turned = panel.state();
     for (const host::ElementState& element : turned.elements)
         result.has_sprite = result.has_sprite || element.sprite_rotation.has_value();
@@ -140,8 +156,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("%-18s %9s %8s %10s %9s %9s %9s\n", "gauge", "size", "frames", "frames/s", "ms/frame", "still ms",
-                "turned ms");
+    std::printf("%-18s %9s %8s %10s %9s %9s %9s %10s\n", "gauge", "size", "frames", "frames/s", "ms/frame", "still ms",
+                "turned ms", "needles ms");
     int status = 0;
     for (const std::string& module : modules) {
         try {
@@ -149,9 +165,12 @@ int main(int argc, char** argv) {
             const std::string size = std::to_string(result.width) + "x" + std::to_string(result.height);
             char turned[32] = "-";
             if (result.has_sprite) std::snprintf(turned, sizeof turned, "%.3f", 1000.0 * result.turned_seconds / result.frames);
-            std::printf("%-18s %9s %8u %10.0f %9.3f %9.4f %9s\n", result.gauge.c_str(), size.c_str(), result.frames,
+            char needles[32] = "-";
+            if (result.has_needle)
+                std::snprintf(needles, sizeof needles, "%.3f", 1000.0 * result.needles_seconds / result.frames);
+            std::printf("%-18s %9s %8u %10.0f %9.3f %9.4f %9s %10s\n", result.gauge.c_str(), size.c_str(), result.frames,
                         result.frames / result.seconds, 1000.0 * result.seconds / result.frames,
-                        1000.0 * result.still_seconds / result.frames, turned);
+                        1000.0 * result.still_seconds / result.frames, turned, needles);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "render-bench: %s: %s\n", module.c_str(), error.what());
             status = 2;

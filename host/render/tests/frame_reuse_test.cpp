@@ -71,10 +71,13 @@ TEST_F(FrameReuse, AMovedElementIsDrawnAndAPictureHeldStaysAsItWas) {
 }
 
 TEST_F(FrameReuse, APictureDrawnOverTheKeptOneIsWhatANewRendererDraws) {
-    const double headings[] = {0, 45, 90, 200, 359};
-    for (double heading : headings) {
+    // The card turned, then the arrow and the text alone (the turned card
+    // composited again), then the card again.
+    const double flights[][3] = {{0, 300, 0}, {45, 255, 4.5}, {45, 100, 4.5}, {45, 100, 30}, {90, 210, 9}, {359, -59, 35.9}};
+    for (const auto& [heading, wind_from, speed] : flights) {
         SCOPED_TRACE(heading);
-        fly(heading, 300 - heading, heading / 10);
+        SCOPED_TRACE(wind_from);
+        fly(heading, wind_from, speed);
         std::string reused;
         {
             const Image image = picture();  // let go at once: the next frame is drawn into it
