@@ -16,6 +16,7 @@
 #include "host/host_error.h"
 #include "host/number_text.h"
 #include "host/panel.h"
+#include "host/render/changed_box.h"
 #include "host/render/gauge_renderer.h"
 #include "host/render/png_output.h"
 #include "host/serve/json.h"
@@ -59,39 +60,6 @@ void append_base64(const std::string& bytes, std::string& out) {
         *to++ = at + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
         *to++ = '=';
     }
-}
-
-// The box of the rows and columns in which two pictures of one size
-// differ, compared by memory a row at a time; nothing when none does.
-std::optional<render::PixelBox> changed_box(const render::Image& now, const render::Image& before) {
-    const unsigned char* a = cairo_image_surface_get_data(now.surface());
-    const unsigned char* b = cairo_image_surface_get_data(before.surface());
-    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(now.surface()));
-    const int width = now.width(), height = now.height();
-    const auto row = static_cast<std::size_t>(width) * 4;
-    auto row_differs = [&](int y) { return std::memcmp(a + y * stride, b + y * stride, row) != 0; };
-    int top = 0;
-    while (top < height && !row_differs(top)) ++top;
-    if (top == height) return std::nullopt;
-    int bottom = height - 1;
-    while (!row_differs(bottom)) --bottom;
-    auto pixel_differs = [&](int x, int y) {
-        return std::memcmp(a + y * stride + 4 * static_cast<std::size_t>(x), b + y * stride + 4 * static_cast<std::size_t>(x), 4) != 0;
-    };
-    int left = width, right = -1;
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = 0; x < left; ++x)
-            if (pixel_differs(x, y)) {
-                left = x;
-                break;
-            }
-        for (int x = width - 1; x > right; --x)
-            if (pixel_differs(x, y)) {
-                right = x;
-                break;
-            }
-    }
-    return render::PixelBox{left, top, right - left + 1, bottom - top + 1};
 }
 
 // A copy of a picture's pixels, for comparing the next frame with.
@@ -691,7 +659,7 @@ bool PanelEngine::draw(Live& live) {
     const bool same_size = live.last_picture && live.last_picture->width() == image.width() &&
                            live.last_picture->height() == image.height();
     if (same_size) {
-        const std::optional<render::PixelBox> changed = changed_box(image, *live.last_picture);
+        const std::optional<render::PixelBox> changed = render::changed_box(image, *live.last_picture);
         if (!changed) return false;
         box = *changed;
     }

@@ -7,10 +7,13 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 #include <string>
 #include <utility>
 
 #include "host/host_error.h"
+#include "host/render/changed_box.h"
 #include "host/render/png_output.h"
 #include "host/render/tests/wind_gauge_fixture.h"
 
@@ -158,6 +161,32 @@ TEST(PngBytes, HoldTheBoxOfThePictureAsItIs) {
     const Image image = patterned(4, 4, true);
     for (const PixelBox& outside : {PixelBox{0, 0, 5, 4}, PixelBox{-1, 0, 2, 2}, PixelBox{3, 3, 2, 1}, PixelBox{0, 0, 0, 4}})
         EXPECT_THROW(png_bytes(image, outside), HostError);
+}
+
+TEST(ChangedBox, IsTheBoxOfThePixelsThatDiffer) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> changed;  // pixels (x, y)
+        std::optional<PixelBox> box;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, std::nullopt},
+        {"one pixel", {{4, 3}}, PixelBox{4, 3, 1, 1}},
+        {"the corners", {{0, 0}, {12, 8}}, PixelBox{0, 0, 13, 9}},
+        {"a diagonal", {{2, 6}, {5, 1}, {9, 4}}, PixelBox{2, 1, 8, 6}},
+        {"the last column", {{12, 2}, {12, 5}}, PixelBox{12, 2, 1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Image before = patterned(13, 9, false);
+        const Image now = patterned(13, 9, false);
+        for (const auto& [x, y] : c.changed) {
+            unsigned char* data = cairo_image_surface_get_data(now.surface());
+            data[y * cairo_image_surface_get_stride(now.surface()) + 4 * x + 1] ^= 0x10;
+        }
+        cairo_surface_mark_dirty(now.surface());
+        EXPECT_EQ(changed_box(now, before), c.box);
+    }
 }
 
 }  // namespace
