@@ -54,13 +54,14 @@ bool has_alpha(const unsigned char* data, std::size_t stride, const PixelBox& bo
 }
 
 // The same settings for a file and for bytes: speed over size. Level 1
-// with run-length matching and unfiltered rows writes a gauge's face about
-// a quarter faster than the default matching with the sub filter; the wind
-// card turned is smaller so too, a whole face about a third larger.
+// with run-length matching writes a gauge's face about a fifth faster than
+// with the default matching, for about a tenth more bytes. Rows filtered by
+// their left neighbour: unfiltered rows would write the turned wind card a
+// little faster but the radio's face at half the speed.
 void set_fast_compression(png_structp png) {
     png_set_compression_level(png, 1);
     png_set_compression_strategy(png, Z_RLE);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
 }
 
 void append_bytes(png_structp png, png_bytep data, png_size_t length) {
