@@ -77,9 +77,60 @@ Image GaugeRenderer::render(const RenderOptions& options) { return render(panel_
 
 GaugeSize GaugeRenderer::size(const GaugeState& state) { return gauge_size(panel_, state); }
 
+GaugeRenderer::ElementLook GaugeRenderer::look_of(const ElementState& element) const {
+    ElementLook look;
+    look.number = element.number;
+    look.kind = element.kind;
+    look.bitmap_id = element.bitmap_id;
+    look.shown_bitmap = element.shown_bitmap;
+    look.x = element.x;
+    look.y = element.y;
+    look.hidden = element.hidden;
+    look.needle_angle = element.needle_angle;
+    look.sprite_x = element.sprite_x;
+    look.sprite_y = element.sprite_y;
+    look.sprite_rotation = element.sprite_rotation;
+    look.text = element.text;
+    look.foreground = element.foreground;
+    look.background = element.background;
+    look.font = element.font;
+    look.font_weight = element.font_weight;
+    look.width = element.width;
+    look.height = element.height;
+    if (element.kind == layout::element::needle || element.kind == layout::element::sprite) {
+        const Words record(panel_.model().elements.at(element.number - 1).address);
+        look.offset_x = record.signed_word(layout::element::offset_x);
+        look.offset_y = record.signed_word(layout::element::offset_y);
+        if (element.kind == layout::element::sprite) {
+            look.texture_scale_x = record.float_word(layout::sprite::texture_scale_x);
+            look.texture_scale_y = record.float_word(layout::sprite::texture_scale_y);
+        }
+    }
+    return look;
+}
+
+bool GaugeRenderer::looks_as_last(const GaugeState& state, const RenderOptions& options) const {
+    if (last_.empty() || options.scale != last_options_.scale || options.filter != last_options_.filter ||
+        state.elements.size() != looks_.size())
+        return false;
+    for (std::size_t n = 0; n < looks_.size(); ++n)
+        if (!(look_of(state.elements[n]) == looks_[n])) return false;
+    return true;
+}
+
+Image& GaugeRenderer::picture_for(int width, int height) {
+    if (last_.empty() || cairo_surface_get_reference_count(last_.surface()) > 1 || last_.width() != width ||
+        last_.height() != height)
+        last_ = Image(width, height);
+    return last_;
+}
+
 Image GaugeRenderer::render(const GaugeState& state, const RenderOptions& options) {
     if (!(options.scale > 0.0) || !std::isfinite(options.scale))
         throw std::invalid_argument("the picture scale must be more than 0");
+    drew_last_ = !looks_as_last(state, options);
+    if (!drew_last_) return Image(cairo_surface_reference(last_.surface()));
+
     const GaugeSize gauge = size(state);
     auto scaled = [&options](int length) {
         return static_cast<int>(std::clamp(std::lround(length * options.scale), 1L, 16384L));
@@ -87,23 +138,30 @@ Image GaugeRenderer::render(const GaugeState& state, const RenderOptions& option
     const bool direct = options.filter == Filter::smooth || options.scale == 1.0;
     const double device_scale = direct ? options.scale : 1.0;
 
-    Image drawn = direct ? Image(scaled(gauge.width), scaled(gauge.height)) : Image(gauge.width, gauge.height);
-    cairo_t* cr = cairo_create(drawn.surface());
+    Image drawn = direct ? Image() : Image(gauge.width, gauge.height);
+    Image& target = direct ? picture_for(scaled(gauge.width), scaled(gauge.height)) : drawn;
+    cairo_t* cr = cairo_create(target.surface());
     cairo_scale(cr, device_scale, device_scale);
-    draw(cr, state, device_scale, drawn.width(), drawn.height());
+    draw(cr, state, device_scale, target.width(), target.height());
     cairo_destroy(cr);
-    if (direct) return drawn;
 
-    // Each gauge pixel enlarged (or reduced) to the picture's scale.
-    Image picture(scaled(gauge.width), scaled(gauge.height));
-    cr = cairo_create(picture.surface());
-    cairo_scale(cr, static_cast<double>(picture.width()) / gauge.width,
-                static_cast<double>(picture.height()) / gauge.height);
-    cairo_set_source_surface(cr, drawn.surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    return picture;
+    if (!direct) {
+        // Each gauge pixel enlarged (or reduced) to the picture's scale.
+        Image& picture = picture_for(scaled(gauge.width), scaled(gauge.height));
+        cr = cairo_create(picture.surface());
+        cairo_scale(cr, static_cast<double>(picture.width()) / gauge.width,
+                    static_cast<double>(picture.height()) / gauge.height);
+        cairo_set_source_surface(cr, drawn.surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    looks_.clear();
+    looks_.reserve(state.elements.size());
+    for (const ElementState& element : state.elements) looks_.push_back(look_of(element));
+    last_options_ = options;
+    return Image(cairo_surface_reference(last_.surface()));
 }
 
 void GaugeRenderer::draw(cairo_t* cr, const GaugeState& state, double device_scale, int width, int height) {
@@ -136,7 +194,15 @@ std::size_t GaugeRenderer::paint_base(cairo_t* cr, const GaugeState& state, doub
         }
         break;
     }
-    if (parts.empty()) return 0;
+    if (parts.empty()) {
+        // No base to copy over the whole picture: what this frame leaves
+        // undrawn must not keep the last frame's pixels.
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return 0;
+    }
 
     if (base_.image.empty() || base_.parts != parts || base_.device_scale != device_scale ||
         base_.width != width || base_.height != height) {
@@ -223,6 +289,47 @@ const std::vector<Ring>& GaugeRenderer::rings_of(cairo_surface_t* texture) {
 void GaugeRenderer::draw_sprite(cairo_t* cr, const ElementState& element, bool opaque, double device_scale,
                                 bool area_drawn) {
     if (!area_drawn) draw_sprite_area(cr, element, device_scale);
+    cairo_surface_t* area = bitmaps_.surface(element.bitmap_id + 3, false);
+    if (!area) {
+        paint_sprite_texture(cr, element, opaque, device_scale);
+        return;
+    }
+    // The area's box in device pixels, whole pixels around it.
+    double left = element.x, top = element.y;
+    double right = element.x + cairo_image_surface_get_width(area), bottom = element.y + cairo_image_surface_get_height(area);
+    cairo_user_to_device(cr, &left, &top);
+    cairo_user_to_device(cr, &right, &bottom);
+    const int x = static_cast<int>(std::floor(std::min(left, right)));
+    const int y = static_cast<int>(std::floor(std::min(top, bottom)));
+    const int width = static_cast<int>(std::ceil(std::max(left, right))) - x;
+    const int height = static_cast<int>(std::ceil(std::max(top, bottom))) - y;
+    if (width <= 0 || height <= 0) return;
+
+    TurnedSprite& turned = turned_[element.number];
+    const ElementLook look = look_of(element);
+    if (turned.image.empty() || !(turned.look == look) || turned.opaque != opaque ||
+        turned.device_scale != device_scale || turned.x != x || turned.y != y || turned.image.width() != width ||
+        turned.image.height() != height) {
+        turned.look = look;
+        turned.opaque = opaque;
+        turned.device_scale = device_scale;
+        turned.x = x;
+        turned.y = y;
+        turned.image = Image(width, height);
+        cairo_t* own = cairo_create(turned.image.surface());
+        cairo_translate(own, -x, -y);
+        cairo_scale(own, device_scale, device_scale);
+        paint_sprite_texture(own, element, opaque, device_scale);
+        cairo_destroy(own);
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, turned.image.surface(), x, y);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void GaugeRenderer::paint_sprite_texture(cairo_t* cr, const ElementState& element, bool opaque, double device_scale) {
     cairo_save(cr);
     if (cairo_surface_t* area = bitmaps_.surface(element.bitmap_id + 3, false)) {
         cairo_rectangle(cr, element.x, element.y, cairo_image_surface_get_width(area),

@@ -29,10 +29,18 @@
 // sprite texture) as one picture, each string as drawn (StringRasters), and
 // where each sprite texture has ink (inked_rings.h), so that a turned
 // texture is composited over its rings only.
+//
+// It also keeps its last picture and what each element showed in it (the
+// element's look: its bitmap, place, visibility, angles, offsets, text and
+// colours). A frame whose elements look as they did is that picture again,
+// not drawn; a frame that changed is drawn into that same picture when no
+// one holds it any more (the Image returned last has been let go), and into
+// a new one otherwise, so that a picture once returned never changes.
 #pragma once
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +84,9 @@ public:
     Image render(const RenderOptions& options = {});
     // The gauge as `state` (a state of this panel's gauge) shows it.
     Image render(const GaugeState& state, const RenderOptions& options = {});
+    // Whether the last render() drew its picture; false when the elements
+    // looked as in the frame before, whose picture it gave again.
+    bool drew_last() const { return drew_last_; }
 
     // The size of the gauge: its background bitmap's, or what its elements
     // cover when it has none.
@@ -104,6 +115,31 @@ private:
         Image image;
     };
 
+    // What an element shows, as the frame before drew it: from its state
+    // and the record words the drawing reads (a needle's pivot, a sprite's
+    // texture centre and scale).
+    struct ElementLook {
+        unsigned number = 0;
+        Word kind = 0;
+        std::int32_t bitmap_id = 0, shown_bitmap = 0;
+        std::int32_t x = 0, y = 0;
+        bool hidden = false;
+        std::optional<double> needle_angle, sprite_x, sprite_y, sprite_rotation;
+        std::optional<std::string> text;
+        Word foreground = 0, background = 0;
+        std::string font;
+        Word font_weight = 0;
+        std::int32_t width = 0, height = 0;
+        std::int32_t offset_x = 0, offset_y = 0;
+        float texture_scale_x = 0, texture_scale_y = 0;
+        bool operator==(const ElementLook&) const = default;
+    };
+    ElementLook look_of(const ElementState& element) const;
+    // Whether `state` and `options` draw what the last picture shows.
+    bool looks_as_last(const GaugeState& state, const RenderOptions& options) const;
+    // The kept picture when no one else holds it and it has the size, or a new one.
+    Image& picture_for(int width, int height);
+
     void draw(cairo_t* cr, const GaugeState& state, double device_scale, int width, int height);
     // Copies the leading elements that did not change in; returns the index
     // of the first element left to draw, and whether that element is a
@@ -117,6 +153,9 @@ private:
     void draw_sprite_area(cairo_t* cr, const ElementState& element, double device_scale);
     void draw_sprite(cairo_t* cr, const ElementState& element, bool opaque, double device_scale,
                      bool area_drawn);
+    // Paints the sprite's turned texture through its area's clip and its
+    // rings onto `cr`.
+    void paint_sprite_texture(cairo_t* cr, const ElementState& element, bool opaque, double device_scale);
     void draw_string(cairo_t* cr, const ElementState& element, double device_scale);
     const std::vector<Ring>& rings_of(cairo_surface_t* texture);
 
@@ -126,6 +165,21 @@ private:
     StringRasters strings_;
     BaseLayer base_;
     std::map<cairo_surface_t*, std::vector<Ring>> rings_;  // by texture surface
+    // A sprite's turned texture as last drawn, over nothing, in the device
+    // pixels of its area's box: composited again while the sprite looks
+    // the same.
+    struct TurnedSprite {
+        ElementLook look;
+        bool opaque = false;
+        double device_scale = 0;
+        int x = 0, y = 0;  // the box's corner, device pixels
+        Image image;       // empty: the sprite has no area box
+    };
+    std::map<unsigned, TurnedSprite> turned_;  // by element number
+    Image last_;                      // the last picture, empty before the first
+    std::vector<ElementLook> looks_;  // what its elements showed
+    RenderOptions last_options_;
+    bool drew_last_ = false;
 };
 
 // Text of a string buffer (Windows code page 1252) as UTF-8, without control

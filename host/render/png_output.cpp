@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -22,6 +23,13 @@ void unpremultiply_row(const unsigned char* from, int width, bool with_alpha, un
         std::uint32_t pixel;
         std::memcpy(&pixel, from + 4 * static_cast<std::size_t>(x), 4);
         const std::uint32_t alpha = pixel >> 24;
+        if (alpha == 255) {
+            *to++ = static_cast<unsigned char>(pixel >> 16);
+            *to++ = static_cast<unsigned char>(pixel >> 8);
+            *to++ = static_cast<unsigned char>(pixel);
+            if (with_alpha) *to++ = 255;
+            continue;
+        }
         std::uint32_t channel[3] = {(pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF};
         for (std::uint32_t& c : channel)
             c = alpha == 0 ? 0 : alpha == 255 ? c : (c * 255 + alpha / 2) / alpha;
@@ -32,7 +40,75 @@ void unpremultiply_row(const unsigned char* from, int width, bool with_alpha, un
     }
 }
 
+// Whether a pixel of the rows is not opaque.
+bool has_alpha(const unsigned char* data, std::size_t stride, const PixelBox& box) {
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        const unsigned char* row = data + static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(box.x);
+        for (int x = 0; x < box.width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), 4);
+            if ((pixel >> 24) != 0xFF) return true;
+        }
+    }
+    return false;
+}
+
+// The same settings for a file and for bytes: speed over size. Level 1
+// with run-length matching writes a gauge's face about a fifth faster than
+// with the default matching, for about a tenth more bytes. Rows filtered by
+// their left neighbour: unfiltered rows would write the turned wind card a
+// little faster but the radio's face at half the speed.
+void set_fast_compression(png_structp png) {
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+}
+
+void append_bytes(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flush_nothing(png_structp) {}
+
+// Encodes into `out`; false when libpng failed. Owns nothing libpng could
+// jump over: the caller holds the row buffer and the output.
+bool encode(png_structp png, png_infop info, const unsigned char* data, std::size_t stride, const PixelBox& box,
+            bool with_alpha, std::vector<unsigned char>& row, std::string& out) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, &out, append_bytes, flush_nothing);
+    set_fast_compression(png);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(box.width), static_cast<png_uint_32>(box.height), 8,
+                 with_alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        unpremultiply_row(data + static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(box.x), box.width,
+                          with_alpha, row.data());
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    return true;
+}
+
 }  // namespace
+
+std::string png_bytes(const Image& image, const PixelBox& box) {
+    if (image.empty() || box.width <= 0 || box.height <= 0 || box.x < 0 || box.y < 0 ||
+        box.width > image.width() - box.x || box.height > image.height() - box.y)
+        throw HostError("cannot write a PNG picture: the rectangle is not inside the picture");
+    cairo_surface_t* surface = image.surface();
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+    const bool with_alpha = has_alpha(data, stride, box);
+    std::vector<unsigned char> row(static_cast<std::size_t>(box.width) * (with_alpha ? 4 : 3));
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool written = png && info && encode(png, info, data, stride, box, with_alpha, row, out);
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (!written) throw HostError("cannot write a PNG picture: the PNG encoder failed");
+    return out;
+}
 
 // libpng reports errors by longjmp, hence each step below sets its jump
 // point before calling libpng and owns nothing between.
@@ -49,8 +125,7 @@ PngStream::PngStream(const std::string& path, int width, int height, bool with_a
     png_init_io(png_, file_);
     // Pictures are written by the hundred and read by people, so speed
     // matters more than size: the fastest compression.
-    png_set_compression_level(png_, 1);
-    png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    set_fast_compression(png_);
     png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  with_alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
@@ -114,13 +189,7 @@ void write_png(const Image& image, const std::string& path) {
     const int width = image.width(), height = image.height();
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
-    bool with_alpha = false;
-    for (int y = 0; y < height && !with_alpha; ++y)
-        for (int x = 0; x < width && !with_alpha; ++x) {
-            std::uint32_t pixel;
-            std::memcpy(&pixel, data + static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(x), 4);
-            with_alpha = (pixel >> 24) != 0xFF;
-        }
+    const bool with_alpha = has_alpha(data, stride, {0, 0, width, height});
     PngStream stream(path, width, height, with_alpha);
     stream.write(image, height);
     stream.finish();

@@ -16,6 +16,19 @@ namespace host::render {
 // cannot be written.
 void write_png(const Image& image, const std::string& path);
 
+// A rectangle of a picture, in its pixels.
+struct PixelBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelBox&) const = default;
+};
+
+// The PNG file of `box` of the picture (inside it, not empty) as bytes,
+// written as write_png writes (the fastest compression, an alpha channel
+// only where a pixel is not opaque). It only reads the picture's pixels, so
+// that a picture no one draws on any more may be written from any thread.
+// Throws HostError.
+std::string png_bytes(const Image& image, const PixelBox& box);
+
 // A PNG file written a strip of rows at a time, so that a picture taller
 // than what is worth holding whole never is: its rows come from strips
 // drawn one after another.

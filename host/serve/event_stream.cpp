@@ -14,6 +14,9 @@ std::optional<StreamEvent> Subscription::next(std::chrono::milliseconds wait) {
     if (closed_ || queue_.empty()) return std::nullopt;
     StreamEvent event = std::move(queue_.front());
     queue_.pop_front();
+    lock.unlock();
+    if (event.send_whole && event.whole) event.data = event.whole->data();
+    event.send_whole = false;
     return event;
 }
 
@@ -38,17 +41,28 @@ void Subscription::push(const StreamEvent& event) {
                                            : std::find_if(queue_.begin(), queue_.end(), [&](const StreamEvent& e) {
                                                  return e.name == "frame" && e.gauge == event.gauge;
                                              });
+        // The part the older frame showed is lost then: the newer goes whole.
         if (older != queue_.end()) {
             *older = event;
+            older->send_whole = true;
             ++dropped_;
         } else {
             if (queue_.size() >= capacity_) {
                 auto frame =
                     std::find_if(queue_.begin(), queue_.end(), [](const StreamEvent& e) { return e.name == "frame"; });
-                queue_.erase(frame != queue_.end() ? frame : queue_.begin());
+                auto dropped = frame != queue_.end() ? frame : queue_.begin();
+                if (dropped->name == "frame") owed_whole_.push_back(dropped->gauge);
+                queue_.erase(dropped);
                 ++dropped_;
             }
             queue_.push_back(event);
+            if (event.name == "frame") {
+                auto owed = std::find(owed_whole_.begin(), owed_whole_.end(), event.gauge);
+                if (owed != owed_whole_.end()) {
+                    queue_.back().send_whole = true;
+                    owed_whole_.erase(owed);
+                }
+            }
         }
     }
     ready_.notify_one();
@@ -74,7 +88,11 @@ std::shared_ptr<Subscription> EventStream::subscribe() {
     std::lock_guard lock(mutex_);
     if (closed_ || subscriptions_.size() >= most_subscribers_) return nullptr;
     auto subscription = std::make_shared<Subscription>(queue_capacity_);
-    for (const auto& [gauge, frame] : last_frames_) subscription->push(frame);
+    for (const auto& [gauge, frame] : last_frames_) {
+        StreamEvent whole = frame;
+        whole.send_whole = true;
+        subscription->push(whole);
+    }
     const auto now = std::chrono::steady_clock::now();
     for (const auto& [id, sound] : sounds_) {
         StreamEvent event = sound.event;

@@ -4,6 +4,12 @@
 // its place, where the older one stood in the queue (at most one frame a
 // gauge waits), and when its queue is full its oldest frame, else its
 // oldest event, is dropped.
+//
+// A frame may show only the part of its picture that changed; it then
+// carries the same frame whole, made when first asked for. A page gets the
+// whole frame wherever it would otherwise miss a part: the last frame of
+// each gauge when it subscribes, a frame that takes an older one's place,
+// and the next frame of a gauge whose frame was dropped.
 #pragma once
 
 #include <chrono>
@@ -19,10 +25,22 @@
 
 namespace host::serve {
 
+// The data of a frame showing its whole picture, made once when first asked
+// for, from any thread.
+class WholeFrame {
+public:
+    virtual ~WholeFrame() = default;
+    virtual const std::string& data() const = 0;
+};
+
 struct StreamEvent {
     std::string name;  // "frame", "log", ...
     std::string data;  // one line of JSON
     std::string gauge; // the gauge a frame shows; empty for other events
+    // A frame of part of its picture: the same frame whole; null when `data`
+    // is the whole picture already.
+    std::shared_ptr<const WholeFrame> whole;
+    bool send_whole = false;  // the page gets `whole`'s data in place of `data`
 };
 
 // The text of one event on the wire.
@@ -52,6 +70,7 @@ private:
     std::condition_variable ready_;
     std::deque<StreamEvent> queue_;
     std::size_t dropped_ = 0;
+    std::vector<std::string> owed_whole_;  // gauges whose frame was dropped: their next goes whole
     bool closed_ = false;
     bool ended_ = false;
 };

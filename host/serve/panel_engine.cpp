@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -14,7 +16,9 @@
 #include "host/host_error.h"
 #include "host/number_text.h"
 #include "host/panel.h"
+#include "host/render/changed_box.h"
 #include "host/render/gauge_renderer.h"
+#include "host/render/png_output.h"
 #include "host/serve/json.h"
 #include "host/simulation_variable_table.h"
 #include "platform/sim/machine/ansi_text.h"
@@ -23,48 +27,74 @@
 namespace host::serve {
 namespace {
 
-std::string base64(const std::string& bytes) {
+// Appends `bytes` in base64 to `out`, written in place.
+void append_base64(const std::string& bytes, std::string& out) {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    const std::size_t start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4);
+    char* to = out.data() + start;
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t at = 0;
     for (; at + 2 < bytes.size(); at += 3) {
-        const auto v = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) << 16 |
-                                                  static_cast<unsigned char>(bytes[at + 1]) << 8 |
-                                                  static_cast<unsigned char>(bytes[at + 2]));
-        out += digits[v >> 18];
-        out += digits[(v >> 12) & 63];
-        out += digits[(v >> 6) & 63];
-        out += digits[v & 63];
+        const std::uint32_t v = static_cast<std::uint32_t>(from[at]) << 16 | static_cast<std::uint32_t>(from[at + 1]) << 8 |
+                                from[at + 2];
+        *to++ = digits[v >> 18];
+        *to++ = digits[(v >> 12) & 63];
+        *to++ = digits[(v >> 6) & 63];
+        *to++ = digits[v & 63];
     }
     if (at < bytes.size()) {
-        std::uint32_t v = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) << 16);
-        if (at + 1 < bytes.size()) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1]) << 8);
-        out += digits[v >> 18];
-        out += digits[(v >> 12) & 63];
-        out += at + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-        out += '=';
+        std::uint32_t v = static_cast<std::uint32_t>(from[at]) << 16;
+        if (at + 1 < bytes.size()) v |= static_cast<std::uint32_t>(from[at + 1]) << 8;
+        *to++ = digits[v >> 18];
+        *to++ = digits[(v >> 12) & 63];
+        *to++ = at + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
+        *to++ = '=';
     }
-    return out;
 }
 
-cairo_status_t append_png(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
+// A copy of a picture's pixels, for comparing the next frame with.
+std::shared_ptr<const render::Image> copy_of(const render::Image& image) {
+    auto copy = std::make_shared<render::Image>(image.width(), image.height());
+    cairo_surface_flush(copy->surface());
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image.surface()));
+    std::memcpy(cairo_image_surface_get_data(copy->surface()), cairo_image_surface_get_data(image.surface()),
+                stride * static_cast<std::size_t>(image.height()));
+    cairo_surface_mark_dirty(copy->surface());
+    return copy;
 }
 
-// FNV-1a over the picture's rows: a frame goes out only when this changes.
-std::uint64_t pixels_hash(const render::Image& image) {
-    cairo_surface_t* surface = image.surface();
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
-    const auto row = static_cast<std::size_t>(image.width()) * 4;
-    std::uint64_t hash = 1469598103934665603ULL;
-    for (int y = 0; y < image.height(); ++y)
-        for (std::size_t k = 0; k < row; ++k) hash = (hash ^ data[static_cast<std::size_t>(y) * stride + k]) * 1099511628211ULL;
-    return hash;
+// The data of a frame event: the box of the picture it shows, as a PNG file.
+std::string frame_data(const std::string& gauge, std::uint64_t seq, std::uint64_t input, const render::Image& picture,
+                       const render::PixelBox& box) {
+    std::string data = "{\"gauge\":" + json_text(gauge) + ",\"seq\":" + std::to_string(seq) + ",\"input\":" +
+                       std::to_string(input) + ",\"x\":" + std::to_string(box.x) + ",\"y\":" + std::to_string(box.y) +
+                       ",\"w\":" + std::to_string(box.width) + ",\"h\":" + std::to_string(box.height) + ",\"png\":\"";
+    append_base64(render::png_bytes(picture, box), data);
+    data += "\"}";
+    return data;
 }
+
+// A frame of a changed box, whole: written from its picture (which no one
+// changes any more) when a page first needs it.
+class WholePicture final : public WholeFrame {
+public:
+    WholePicture(std::string gauge, std::uint64_t seq, std::uint64_t input, std::shared_ptr<const render::Image> picture)
+        : gauge_(std::move(gauge)), seq_(seq), input_(input), picture_(std::move(picture)) {}
+    const std::string& data() const override {
+        std::call_once(made_, [this] {
+            data_ = frame_data(gauge_, seq_, input_, *picture_, {0, 0, picture_->width(), picture_->height()});
+        });
+        return data_;
+    }
+
+private:
+    std::string gauge_;
+    std::uint64_t seq_, input_;
+    std::shared_ptr<const render::Image> picture_;
+    mutable std::once_flag made_;
+    mutable std::string data_;
+};
 
 // An output stream whose every line goes to the bench's log.
 class LogLines final : public std::streambuf {
@@ -107,7 +137,7 @@ struct PanelEngine::Live {
     std::unique_ptr<render::GaugeRenderer> renderer;
     bool stopped = false;  // a fault ended it
     std::uint64_t seq = 0;
-    std::optional<std::uint64_t> last_hash;
+    std::shared_ptr<const render::Image> last_picture;  // as the last frame showed it
     std::size_t key_events_logged = 0;
     std::vector<std::string> notes_logged;  // each note once for the gauge, whatever reloads it
 };
@@ -615,16 +645,23 @@ void PanelEngine::collect(Live& live) {
 bool PanelEngine::draw(Live& live) {
     if (live.stopped) return false;
     render::Image image = live.renderer->render();
-    const std::uint64_t hash = pixels_hash(image);
-    if (live.last_hash && *live.last_hash == hash) return false;
-    live.last_hash = hash;
-    std::string png;
-    cairo_surface_write_to_png_stream(image.surface(), append_png, &png);
+    // Nothing the gauge shows moved: the picture is the last one.
+    if (!live.renderer->drew_last() && live.last_picture) return false;
+    cairo_surface_flush(image.surface());
+    render::PixelBox box{0, 0, image.width(), image.height()};
+    const bool same_size = live.last_picture && live.last_picture->width() == image.width() &&
+                           live.last_picture->height() == image.height();
+    if (same_size) {
+        const std::optional<render::PixelBox> changed = render::changed_box(image, *live.last_picture);
+        if (!changed) return false;
+        box = *changed;
+    }
+    std::shared_ptr<const render::Image> kept = copy_of(image);
     ++live.seq;
-    events_.publish({"frame",
-                     "{\"gauge\":" + json_text(live.source.id) + ",\"seq\":" + std::to_string(live.seq) +
-                         ",\"input\":" + std::to_string(applied_) + ",\"png\":\"" + base64(png) + "\"}",
-                     live.source.id});
+    StreamEvent frame{"frame", frame_data(live.source.id, live.seq, applied_, *kept, box), live.source.id};
+    if (same_size) frame.whole = std::make_shared<WholePicture>(live.source.id, live.seq, applied_, kept);
+    live.last_picture = std::move(kept);
+    events_.publish(frame);
     return true;
 }
 

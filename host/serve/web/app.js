@@ -61,9 +61,11 @@ function merged(waiting, item) {
   return {...waiting, input: Math.max(waiting.input, item.input)};
 }
 
-// Draws a frame ({seq, input, png}) or takes an input confirmation ({input}:
-// the inputs up to it left the picture as it was), in the order they came,
-// and only then sets the canvas's data-seq and data-input.
+// Draws a frame ({seq, input, x, y, w, h, png}: the box of the picture that
+// changed, at x, y; the whole picture on a page's first frame of a gauge)
+// or takes an input confirmation ({input}: the inputs up to it left the
+// picture as it was), in the order they came, and only then sets the
+// canvas's data-seq and data-input.
 async function show(gauge, item) {
   if (gauge.drawing) { gauge.pending = merged(gauge.pending, item); return; }
   gauge.drawing = true;
@@ -71,8 +73,9 @@ async function show(gauge, item) {
     while (item) {
       if (item.png !== undefined) {
         const bitmap = await createImageBitmap(new Blob([base64Bytes(item.png)], {type: "image/png"}));
-        gauge.context.clearRect(0, 0, gauge.canvas.width, gauge.canvas.height);
-        gauge.context.drawImage(bitmap, 0, 0);
+        const x = item.x || 0, y = item.y || 0;
+        gauge.context.clearRect(x, y, item.w || gauge.canvas.width, item.h || gauge.canvas.height);
+        gauge.context.drawImage(bitmap, x, y);
         bitmap.close();
         gauge.canvas.dataset.seq = String(item.seq);
       }
