@@ -14,11 +14,14 @@
 #include <streambuf>
 
 #include "host/host_error.h"
+#include "host/layout.h"
 #include "host/number_text.h"
 #include "host/panel.h"
+#include "host/panel_window.h"
 #include "host/render/changed_box.h"
 #include "host/render/gauge_renderer.h"
 #include "host/render/png_output.h"
+#include "host/render/window_renderer.h"
 #include "host/serve/json.h"
 #include "host/simulation_variable_table.h"
 #include "platform/sim/machine/ansi_text.h"
@@ -142,6 +145,14 @@ struct PanelEngine::Live {
     std::vector<std::string> notes_logged;  // each note once for the gauge, whatever reloads it
 };
 
+struct PanelEngine::Window {
+    std::unique_ptr<PanelWindow> window;
+    std::unique_ptr<render::WindowRenderer> renderer;
+    std::uint64_t seq = 0;
+    std::shared_ptr<const render::Image> last_picture;
+    bool stopped = false;  // a gauge of it faulted: the window is drawn no more
+};
+
 struct PanelEngine::Task {
     std::function<void()> work;
     bool taken = false, done = false, abandoned = false;
@@ -181,8 +192,9 @@ private:
 };
 
 PanelEngine::PanelEngine(std::vector<GaugeSource> gauges, unsigned updates_per_second, std::vector<Scenario> scenarios,
-                         EventStream& events)
-    : sources_(std::move(gauges)), rate_(updates_per_second), events_(events), scenarios_(std::move(scenarios)) {}
+                         EventStream& events, std::optional<WindowSource> window)
+    : sources_(std::move(gauges)), rate_(updates_per_second), events_(events), scenarios_(std::move(scenarios)),
+      window_source_(std::move(window)) {}
 
 PanelEngine::~PanelEngine() { stop(); }
 
@@ -271,6 +283,17 @@ void PanelEngine::load_all() {
         infos_.push_back({source.id, live->module_name, size.width, size.height});
         live_.push_back(std::move(live));
     }
+    if (window_source_) {
+        PanelOptions options;
+        options.updates_per_second = rate_;
+        window_ = std::make_unique<Window>();
+        window_->window = std::make_unique<PanelWindow>(window_source_->config,
+                                                        std::vector<std::string>{window_source_->module_folder},
+                                                        window_source_->config_folder, options);
+        window_->renderer = std::make_unique<render::WindowRenderer>(*window_->window);
+        for (const std::string& note : window_->window->notes()) log("window", "note: " + note);
+        infos_.push_back({"window", window_source_->config.section, window_->window->width(), window_->window->height()});
+    }
 }
 
 Panel& PanelEngine::reload(Live& live) {
@@ -298,6 +321,7 @@ void PanelEngine::panel_thread() {
     try {
         load_all();
         for (auto& live : live_) draw(*live);
+        draw_window();
     } catch (const std::exception& error) {
         std::lock_guard lock(mutex_);
         start_error_ = error.what();
@@ -344,6 +368,12 @@ void PanelEngine::panel_thread() {
         live->renderer.reset();
         live->panel.reset();
     }
+    if (window_) {
+        window_->renderer.reset();
+        for (PlacedGauge& placed : window_->window->gauges())
+            if (placed.panel && placed.panel->started() && !placed.panel->module_fault()) placed.panel->stop();
+        window_.reset();
+    }
 }
 
 void PanelEngine::serve_one_tick() {
@@ -382,6 +412,7 @@ void PanelEngine::tick() {
     const bool driving = play_.running && !play_.paused;
     for (auto& live : live_)
         if (!driving || live->source.id != play_.name) update(*live);
+    update_window();
     if (driving) play_.credit += play_.speed;
     listen_to_sounds();
 }
@@ -665,6 +696,43 @@ bool PanelEngine::draw(Live& live) {
     return true;
 }
 
+void PanelEngine::update_window() {
+    if (!window_ || window_->stopped) return;
+    try {
+        window_->window->update();
+    } catch (const std::exception& error) {
+        log("window", std::string("update refused: ") + error.what());
+    }
+    for (PlacedGauge& placed : window_->window->gauges()) {
+        for (const std::string& fault : placed.panel->take_faults()) log("window", placed.line.key + ": fault: " + fault);
+        if (placed.panel->module_fault() && !window_->stopped) {
+            window_->stopped = true;
+            log("window", "the window has stopped after a fault of its gauge " + placed.line.key);
+        }
+    }
+    draw_window();
+}
+
+void PanelEngine::draw_window() {
+    if (!window_ || window_->stopped) return;
+    render::Image image = window_->renderer->render();
+    cairo_surface_flush(image.surface());
+    render::PixelBox box{0, 0, image.width(), image.height()};
+    const bool same_size = window_->last_picture && window_->last_picture->width() == image.width() &&
+                           window_->last_picture->height() == image.height();
+    if (same_size) {
+        const std::optional<render::PixelBox> changed = render::changed_box(image, *window_->last_picture);
+        if (!changed) return;
+        box = *changed;
+    }
+    std::shared_ptr<const render::Image> kept = copy_of(image);
+    ++window_->seq;
+    StreamEvent frame{"frame", frame_data("window", window_->seq, applied_, *kept, box), "window"};
+    if (same_size) frame.whole = std::make_shared<WholePicture>("window", window_->seq, applied_, kept);
+    window_->last_picture = std::move(kept);
+    events_.publish(frame);
+}
+
 void PanelEngine::confirm_input(Live& live) {
     events_.publish({"input",
                      "{\"gauge\":" + json_text(live.source.id) + ",\"input\":" + std::to_string(applied_) + "}",
@@ -700,6 +768,26 @@ void PanelEngine::update(Live& live) {
 
 void PanelEngine::mouse(const std::string& gauge, std::int32_t x, std::int32_t y, bool right, bool down,
                         std::uint64_t input) {
+    // The panel window takes a click at a window point for the gauge on top
+    // there, as the simulator's panel does.
+    if (gauge == "window" && window_) {
+        applied_ = std::max(applied_, input);
+        if (down && !window_->stopped) {
+            try {
+                const WindowClick click = window_->window->click(x, y, right ? layout::mouse::right_button
+                                                                             : layout::mouse::left_button);
+                if (click.gauge && click.result.handled)
+                    log("window", click.gauge->line.key + " took the click at (" + std::to_string(x) + ", " +
+                                      std::to_string(y) + "), its (" + std::to_string(click.gauge_x) + ", " +
+                                      std::to_string(click.gauge_y) + ")");
+            } catch (const std::exception& error) {
+                log("window", std::string("click refused: ") + error.what());
+            }
+            update_window();
+        }
+        events_.publish({"input", "{\"gauge\":\"window\",\"input\":" + std::to_string(applied_) + "}", {}});
+        return;
+    }
     Live* live = find(gauge);
     if (!live) return;
     applied_ = std::max(applied_, input);

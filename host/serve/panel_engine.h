@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "host/abi.h"
+#include "host/panel_config.h"
 #include "host/serve/event_stream.h"
 #include "host/serve/recorder.h"
 #include "host/script/script_runner.h"
@@ -42,6 +43,15 @@ namespace host::serve {
 struct GaugeSource {
     std::string id;           // wind, wayfix, radio
     std::string module_path;  // the module file
+};
+
+// A window of a panel configuration the bench shows beside its gauges, as
+// one picture (gauge id "window"): its gauges' modules copied into
+// `module_folder`, so that they run apart from the bench's own.
+struct WindowSource {
+    PanelWindowConfig config;
+    std::string module_folder;
+    std::string config_folder;  // where the window's background file is looked for
 };
 
 struct GaugeInfo {
@@ -66,7 +76,7 @@ struct HoverAnswer {
 class PanelEngine final {
 public:
     PanelEngine(std::vector<GaugeSource> gauges, unsigned updates_per_second, std::vector<Scenario> scenarios,
-                EventStream& events);
+                EventStream& events, std::optional<WindowSource> window = std::nullopt);
     ~PanelEngine();
     PanelEngine(const PanelEngine&) = delete;
     PanelEngine& operator=(const PanelEngine&) = delete;
@@ -133,6 +143,7 @@ public:
 private:
     struct Live;
     struct Task;
+    struct Window;
     class Stage;
     struct Play {
         std::string name;                // the scenario at hand, or empty
@@ -182,6 +193,10 @@ private:
     EventStream& events_;
     std::vector<GaugeInfo> infos_;
     std::vector<std::unique_ptr<Live>> live_;
+    std::optional<WindowSource> window_source_;
+    std::unique_ptr<Window> window_;
+    void update_window();
+    void draw_window();
     std::vector<Scenario> scenarios_;
     Play play_;
     std::vector<std::pair<std::string, script::ScriptOutcome>> outcomes_;  // panel thread

@@ -18,6 +18,8 @@
 
 #include "host/call_watchdog.h"
 #include "host/host_error.h"
+#include "host/panel_config.h"
+#include "host/panel_window.h"
 #include "host/serve/bench_folder.h"
 #include "host/serve/bench_server.h"
 #include "host/serve/embedded_files.h"
@@ -35,13 +37,15 @@ constexpr const char* bench_devices = "cd-drive empty; mixer volume";
 
 void usage(std::ostream& out) {
     out << "usage: panel-host serve [--port N] [--module-path DIR]... [--rate N] [--call-limit SECONDS]\n"
-           "                        [--host-only-test-hooks]\n"
+           "                        [--panel FILE] [--host-only-test-hooks]\n"
            "Serves the live gauge bench on http://127.0.0.1:PORT/: the three gauges drawn as the\n"
            "simulator shows them, their buttons, tooltips and sounds, the simulation variables,\n"
            "the scenarios and the radio's devices. Ctrl-C ends it.\n"
            "  --port N            the port (default 0: a free one, printed when listening)\n"
            "  -m, --module-path DIR  where the gauge modules are (repeatable; default the build's)\n"
            "  -r, --rate N        panel updates a second (default 18)\n"
+           "  --panel FILE        also show the first window of a panel configuration (panel.cfg)\n"
+           "                      as one picture, its gauges run apart from the bench's own\n"
            "  --call-limit SECONDS  the longest a module call may run (default 10; 0: no limit);\n"
            "                      the wait for a person's answer to a modal window is not counted\n"
            "  --host-only-test-hooks  for browser tests: a modal window with no page connected is\n"
@@ -90,6 +94,27 @@ std::vector<Scenario> scenarios(const fs::path& folder) {
     return list;
 }
 
+// The first window of a panel configuration, its gauges' modules copied
+// into `folder` so that they run apart from the bench's own gauges (a
+// module loaded twice from one file would be one).
+WindowSource panel_window(const std::string& file, const std::vector<std::string>& module_path, const fs::path& folder) {
+    PanelConfig config = load_panel_config(file);
+    if (config.windows.empty()) throw HostError(file + ": the panel configuration has no window with gauges");
+    fs::create_directories(folder);
+    for (const PanelGaugeLine& line : config.windows.front().gauges) {
+        const fs::path module(find_panel_module(line.module, module_path));
+        if (fs::exists(folder / module.filename())) continue;
+        fs::copy_file(module, folder / module.filename());
+        const fs::path resources = module.parent_path() / (module.stem().string() + ".res");
+        std::error_code error;
+        if (fs::is_directory(resources, error))
+            fs::copy(resources, folder / resources.filename(), fs::copy_options::recursive);
+    }
+    std::string config_folder = fs::path(file).parent_path().string();
+    if (config_folder.empty()) config_folder = ".";
+    return {config.windows.front(), folder.string(), config_folder};
+}
+
 }  // namespace
 
 int serve_command(int argc, char** argv) {
@@ -97,6 +122,7 @@ int serve_command(int argc, char** argv) {
     unsigned rate = 18;
     bool test_hooks = false;
     std::vector<std::string> module_path;
+    std::string panel_file;
     for (int n = 1; n < argc; ++n) {
         const std::string argument = argv[n];
         auto value = [&]() -> std::string {
@@ -128,6 +154,8 @@ int serve_command(int argc, char** argv) {
                 if (end == limit.c_str() || *end != '\0' || !(seconds >= 0 && seconds <= 86400))
                     throw HostError("--call-limit takes seconds from 0 (no limit) to 86400");
                 CallWatchdog::instance().set_limit(seconds);
+            } else if (argument == "--panel") {
+                panel_file = value();
             } else if (argument == "--host-only-test-hooks") {
                 test_hooks = true;
             } else {
@@ -202,7 +230,10 @@ int serve_command(int argc, char** argv) {
         struct LastWordsEnd {
             ~LastWordsEnd() { CallWatchdog::instance().set_last_words({}); }
         } last_words_end;
-        engine_holder = std::make_unique<PanelEngine>(gauges, rate, scenarios(bench_folder.path() / "scenarios"), events);
+        std::optional<WindowSource> window;
+        if (!panel_file.empty()) window = panel_window(panel_file, module_path, bench_folder.path() / "window");
+        engine_holder = std::make_unique<PanelEngine>(gauges, rate, scenarios(bench_folder.path() / "scenarios"), events,
+                                                      std::move(window));
         PanelEngine& engine = *engine_holder;
         // The bench starts with an empty CD drive with its door closed and a
         // mixer whose CD line has a volume control, so that every control of

@@ -236,8 +236,20 @@ function gaugePoint(gauge, event) {
 }
 
 function setUpCanvas(info) {
-  const canvas = $("gauge-" + info.id);
-  if (!canvas) return;
+  let canvas = $("gauge-" + info.id);
+  // A gauge the page has no place for (a panel configuration's window):
+  // a figure of its own after the others.
+  if (!canvas) {
+    const figure = document.createElement("figure");
+    canvas = document.createElement("canvas");
+    canvas.id = "gauge-" + info.id;
+    canvas.dataset.seq = "0";
+    canvas.dataset.input = "0";
+    const caption = document.createElement("figcaption");
+    caption.textContent = info.id === "window" ? "panel window " + info.name : info.name;
+    figure.append(canvas, caption);
+    $("gauges").appendChild(figure);
+  }
   canvas.width = info.width;
   canvas.height = info.height;
   canvas.style.width = info.width + "px";
@@ -357,8 +369,12 @@ function drawOutlines(gauge, shapes) {
   }
 }
 
+// The gauges the inspector reads: each of the bench's own (a panel window is
+// a picture of several).
+const inspectable = () => Object.keys(gauges).filter((gauge) => gauge !== "window");
+
 async function refreshOutlines() {
-  for (const gauge of Object.keys(gauges)) {
+  for (const gauge of inspectable()) {
     const shapes = await fetch("/api/inspect?gauge=" + gauge).then((r) => (r.ok ? r.json() : null)).catch(() => null);
     if (!shapes || !inspector.on) continue;
     inspector.shapes[gauge] = shapes;
@@ -395,7 +411,7 @@ async function inspectAt(gauge, overlay, event) {
 function setInspecting(on) {
   inspector.on = on;
   clearInterval(inspector.timer);
-  for (const gauge of Object.keys(gauges)) {
+  for (const gauge of inspectable()) {
     const overlay = overlayOf(gauge);
     overlay.classList.toggle("inspecting", on);
     if (!on) overlay.getContext("2d").clearRect(0, 0, overlay.width, overlay.height);
