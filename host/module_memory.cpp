@@ -162,6 +162,11 @@ MemoryMap MemoryMap::of_process() {
         }
         ::close(maps_file);
     }
+    return read_whole();
+}
+
+MemoryMap MemoryMap::read_whole() {
+    MemoryMap map;
     const std::string text = process_maps_text();
     const std::string_view maps(text);
     for (std::size_t line = 0; line < maps.size();) {

@@ -16,12 +16,18 @@ namespace host {
 
 enum class MemoryAccess { none, read, read_write };
 
-// The process's memory as it is mapped when the map is made. On Windows each
-// question goes to VirtualQuery; on Linux the map is read once from
-// /proc/self/maps, in one piece, when the map is made.
+// The process's memory as it is mapped. On Windows each question goes to
+// VirtualQuery. On Linux each question goes to the kernel (PROCMAP_QUERY on
+// /proc/self/maps) where it answers queries, so each answer is the
+// protection of the moment; else the map is read from /proc/self/maps in one
+// piece when it is made.
 class MemoryMap {
 public:
     static MemoryMap of_process();
+#if !defined(_WIN32)
+    // The map read in one piece, as on a kernel that answers no query.
+    static MemoryMap read_whole();
+#endif
 
     // The access that every byte of [address, address + bytes) has: the least
     // of the pages it touches. An empty range has read_write access.

@@ -26,16 +26,24 @@ std::string module_path(const std::string& name) { return std::string(TEST_GAUGE
 
 const int read_only_number = 7;
 
+// The map that asks the kernel, and the map read in one piece (what a
+// kernel without the query gets), tell the same.
 TEST(MemoryMap, TellsWritableReadOnlyAndUnmappedMemory) {
     int on_stack = 0;
     auto on_heap = std::make_unique<int[]>(64);
-    const MemoryMap memory = MemoryMap::of_process();
-    EXPECT_EQ(memory.access(address_of(&on_stack), sizeof on_stack), MemoryAccess::read_write);
-    EXPECT_EQ(memory.access(address_of(on_heap.get()), 64 * sizeof(int)), MemoryAccess::read_write);
-    EXPECT_EQ(memory.access(address_of(&read_only_number), sizeof read_only_number), MemoryAccess::read);
-    EXPECT_EQ(memory.access(16, 4), MemoryAccess::none);
-    EXPECT_EQ(memory.access(0xFFFFFFF0u, 64), MemoryAccess::none) << "a range past the top of the address space";
-    EXPECT_EQ(memory.access(16, 0), MemoryAccess::read_write) << "an empty range asks nothing";
+    const struct {
+        const char* name;
+        MemoryMap memory;
+    } maps[] = {{"of_process", MemoryMap::of_process()}, {"read_whole", MemoryMap::read_whole()}};
+    for (const auto& [name, memory] : maps) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(memory.access(address_of(&on_stack), sizeof on_stack), MemoryAccess::read_write);
+        EXPECT_EQ(memory.access(address_of(on_heap.get()), 64 * sizeof(int)), MemoryAccess::read_write);
+        EXPECT_EQ(memory.access(address_of(&read_only_number), sizeof read_only_number), MemoryAccess::read);
+        EXPECT_EQ(memory.access(16, 4), MemoryAccess::none);
+        EXPECT_EQ(memory.access(0xFFFFFFF0u, 64), MemoryAccess::none) << "a range past the top of the address space";
+        EXPECT_EQ(memory.access(16, 0), MemoryAccess::read_write) << "an empty range asks nothing";
+    }
 }
 
 TEST(RecordChecks, RefuseAtLoadWhatTheHostCannotWriteOrRead) {
