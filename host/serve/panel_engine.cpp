@@ -419,12 +419,7 @@ void PanelEngine::tick() {
 
 void PanelEngine::pace() {
     for (;;) {
-        bool stopping = false;
-        {
-            std::lock_guard lock(mutex_);
-            stopping = stopping_;
-        }
-        if (stopping || play_.interrupt) throw script::ScriptInterrupted{};
+        end_if_interrupted();
         if (play_.step) {
             play_.step = false;
             return;
@@ -437,16 +432,21 @@ void PanelEngine::pace() {
     }
 }
 
+void PanelEngine::end_if_interrupted() {
+    bool stopping = false;
+    {
+        std::lock_guard lock(mutex_);
+        stopping = stopping_;
+    }
+    if (stopping || play_.interrupt) throw script::ScriptInterrupted{};
+}
+
 void PanelEngine::hold_for_narration() {
     // 1.5 s at speed 1, less at higher speeds; the scenario's gauge waits
     // meanwhile, and what the ticks granted it is not run later in a rush.
     const auto ticks = static_cast<unsigned>(std::lround(1.5 * rate_ / play_.speed));
     for (unsigned tick = 0; tick < ticks; ++tick) {
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) throw script::ScriptInterrupted{};
-        }
-        if (play_.interrupt) throw script::ScriptInterrupted{};
+        end_if_interrupted();
         if (play_.step) break;
         serve_one_tick();
     }
@@ -678,20 +678,25 @@ bool PanelEngine::draw(Live& live) {
     render::Image image = live.renderer->render();
     // Nothing the gauge shows moved: the picture is the last one.
     if (!live.renderer->drew_last() && live.last_picture) return false;
+    return publish_frame(live.source.id, image, live.seq, live.last_picture);
+}
+
+bool PanelEngine::publish_frame(const std::string& gauge, render::Image& image, std::uint64_t& seq,
+                                std::shared_ptr<const render::Image>& last_picture) {
     cairo_surface_flush(image.surface());
     render::PixelBox box{0, 0, image.width(), image.height()};
-    const bool same_size = live.last_picture && live.last_picture->width() == image.width() &&
-                           live.last_picture->height() == image.height();
+    const bool same_size =
+        last_picture && last_picture->width() == image.width() && last_picture->height() == image.height();
     if (same_size) {
-        const std::optional<render::PixelBox> changed = render::changed_box(image, *live.last_picture);
+        const std::optional<render::PixelBox> changed = render::changed_box(image, *last_picture);
         if (!changed) return false;
         box = *changed;
     }
     std::shared_ptr<const render::Image> kept = copy_of(image);
-    ++live.seq;
-    StreamEvent frame{"frame", frame_data(live.source.id, live.seq, applied_, *kept, box), live.source.id};
-    if (same_size) frame.whole = std::make_shared<WholePicture>(live.source.id, live.seq, applied_, kept);
-    live.last_picture = std::move(kept);
+    ++seq;
+    StreamEvent frame{"frame", frame_data(gauge, seq, applied_, *kept, box), gauge};
+    if (same_size) frame.whole = std::make_shared<WholePicture>(gauge, seq, applied_, kept);
+    last_picture = std::move(kept);
     events_.publish(frame);
     return true;
 }
@@ -716,21 +721,7 @@ void PanelEngine::update_window() {
 void PanelEngine::draw_window() {
     if (!window_ || window_->stopped) return;
     render::Image image = window_->renderer->render();
-    cairo_surface_flush(image.surface());
-    render::PixelBox box{0, 0, image.width(), image.height()};
-    const bool same_size = window_->last_picture && window_->last_picture->width() == image.width() &&
-                           window_->last_picture->height() == image.height();
-    if (same_size) {
-        const std::optional<render::PixelBox> changed = render::changed_box(image, *window_->last_picture);
-        if (!changed) return;
-        box = *changed;
-    }
-    std::shared_ptr<const render::Image> kept = copy_of(image);
-    ++window_->seq;
-    StreamEvent frame{"frame", frame_data("window", window_->seq, applied_, *kept, box), "window"};
-    if (same_size) frame.whole = std::make_shared<WholePicture>("window", window_->seq, applied_, kept);
-    window_->last_picture = std::move(kept);
-    events_.publish(frame);
+    publish_frame("window", image, window_->seq, window_->last_picture);
 }
 
 void PanelEngine::confirm_input(Live& live) {

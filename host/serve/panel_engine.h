@@ -38,6 +38,10 @@ namespace host {
 class Panel;
 }
 
+namespace host::render {
+class Image;
+}
+
 namespace host::serve {
 
 struct GaugeSource {
@@ -168,6 +172,13 @@ private:
     void pace();
     // After a narrated line of a scenario: holds it for the person to read.
     void hold_for_narration();
+    // Ends the running scenario's script (ScriptInterrupted) when the engine
+    // stops or another scenario was asked for.
+    void end_if_interrupted();
+    // Sends `image` of `gauge` as a frame when it differs from the last one
+    // sent (the changed box; the whole picture for a page that needs it).
+    bool publish_frame(const std::string& gauge, render::Image& image, std::uint64_t& seq,
+                       std::shared_ptr<const render::Image>& last_picture);
     // Loads the gauge afresh, as `load` in a script does.
     Panel& reload(Live& live);
     const Scenario* find_scenario(const std::string& name) const;

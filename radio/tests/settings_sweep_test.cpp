@@ -99,7 +99,6 @@ struct RunReport {
     bool reached = false;      // the planned call was made
     bool ended = false;        // the module ended the process (ExitProcess, exit)
     bool release_failed = false;
-    bool cd_open_failed = false;  // the failure was the CD device's open
     std::vector<std::string> problems;  // host faults, objects left open
     std::string settings_after;         // the settings file after the kill
     bool whole_new = false;             // a new file that a fault-free install and kill give back unchanged
@@ -216,8 +215,6 @@ protected:
             if (entry.injected) {
                 report.reached = true;
                 report.release_failed = releases(entry);
-                report.cd_open_failed = entry.function == "mciSendCommandA" && entry.arguments.size() > 1 &&
-                                        entry.arguments[1] == "MCI_OPEN";
             }
         }
         report.settings_after = read_file(settings_name);
@@ -264,7 +261,7 @@ protected:
         if (child == 0) {
             const RunReport report = fly(rule, round_trip);
             std::ofstream out(report_path, std::ios::binary);
-            out << report.reached << ' ' << report.ended << ' ' << report.release_failed << ' ' << report.cd_open_failed << ' ' << report.whole_new
+            out << report.reached << ' ' << report.ended << ' ' << report.release_failed << ' ' << report.whole_new
                 << ' ' << report.kill_from << ' ' << report.problems.size() << ' ' << report.calls.size() << '\n';
             for (const std::string& problem : report.problems) out << problem << '\n';
             for (const std::string& call : report.calls) out << call << '\n';
@@ -278,7 +275,7 @@ protected:
         RunReport report;
         std::ifstream in(report_path, std::ios::binary);
         std::size_t problems = 0, calls = 0;
-        if (!(in >> report.reached >> report.ended >> report.release_failed >> report.cd_open_failed >> report.whole_new >> report.kill_from >>
+        if (!(in >> report.reached >> report.ended >> report.release_failed >> report.whole_new >> report.kill_from >>
               problems >> calls)) {
             report.settings_after = read_file(settings_name);
             return report;
