@@ -277,15 +277,9 @@ ScriptOutcome ScriptRunner::run(const std::string& text, const std::string& file
         outcome_.skip_reason = skip.reason;
         out_ << file_name_ << ": skipped: " << skip.reason << "\n";
     } catch (const LineError& error) {
-        outcome_.error = true;
-        outcome_.error_text = error.what();
-        outcome_.error_message = location(error.line, error.row) + ": " + error.what();
-        errors_ << outcome_.error_message << "\n";
+        stopped_by(location(error.line, error.row), error.what());
     } catch (const std::exception& error) {
-        outcome_.error = true;
-        outcome_.error_text = error.what();
-        outcome_.error_message = location(last_line, current_row_) + ": " + error.what();
-        errors_ << outcome_.error_message << "\n";
+        stopped_by(location(last_line, current_row_), error.what());
     }
     try {
         if (owned_panel_ && !options_.keep_gauge) {
@@ -296,13 +290,17 @@ ScriptOutcome ScriptRunner::run(const std::string& text, const std::string& file
         if (live()) panel_ = nullptr;
         else commands_.script_ended(*this);
     } catch (const std::exception& error) {
-        outcome_.error = true;
-        outcome_.error_text = error.what();
-        outcome_.error_message = file_name_ + ": " + error.what();
-        errors_ << outcome_.error_message << "\n";
+        stopped_by(file_name_, error.what());
     }
     pending_faults_.clear();
     return outcome_;
+}
+
+void ScriptRunner::stopped_by(const std::string& where, const std::string& what) {
+    outcome_.error = true;
+    outcome_.error_text = what;
+    outcome_.error_message = where + ": " + what;
+    errors_ << outcome_.error_message << "\n";
 }
 
 void ScriptRunner::run_line(const Line& line) {

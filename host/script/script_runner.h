@@ -120,6 +120,8 @@ private:
     std::vector<Step> parse(const std::string& text);
     void prescan(const std::vector<Step>& steps);
     void run_line(const Line& line);
+    // An error stopped the script at `where`: the outcome and the error stream say so.
+    void stopped_by(const std::string& where, const std::string& what);
     Line substitute(const Line& line, const std::vector<std::string>& names,
                     const std::vector<std::string>& values) const;
     std::string resolve_module(const std::string& name, const Invocation& at) const;
