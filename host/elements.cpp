@@ -183,9 +183,7 @@ void ElementEngine::initialize(Address first) {
 }
 
 std::optional<double> ElementEngine::call_double(const CallName& what, Address function, std::span<const Word> args) {
-    std::optional<CallOutcome> outcome = caller_.call(what, function, args, Returns::double_value);
-    if (!outcome) return std::nullopt;
-    return outcome->value;
+    return caller_.call_double(what, function, args);
 }
 
 void ElementEngine::update(Address first) {

@@ -23,6 +23,10 @@ public:
     // operation gets nothing, and a later call throws HostError.
     virtual std::optional<CallOutcome> call(const CallName& what, Address function, std::span<const Word> arguments,
                                             Returns returns) = 0;
+    // The same call for a callee that returns a double (an element
+    // callback): its value, or nothing as above.
+    virtual std::optional<double> call_double(const CallName& what, Address function,
+                                              std::span<const Word> arguments) = 0;
     virtual void fault(std::string message) = 0;
     virtual void warn(std::string message) = 0;
     // Something worth telling once, not a fault: the first message for each

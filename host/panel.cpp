@@ -82,6 +82,23 @@ void Panel::unload_module() {
     if (std::optional<std::string> unload_fault = module_.unload()) module_faulted("unload: " + *unload_fault);
 }
 
+std::optional<CallOutcome> Panel::guarded_call(const CallName& what, Address function,
+                                                      std::span<const Word> arguments, Returns returns) {
+    // run_guarded written out: the call needs no body of its own.
+    CallGuard guard;
+    enter_call_guard(guard, what);
+    if (__builtin_setjmp(guard.jump) != 0) {
+        const CallEnd end = land_in_call_guard(guard);
+        call_ended_early(what, end, guard.fault);
+        return std::nullopt;
+    }
+    const CallOutcome outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns);
+    leave_call_guard(guard);
+    if (outcome.popped_bytes != static_cast<int>(4 * arguments.size()) || outcome.clobbered_registers != 0)
+        [[unlikely]] report_broken_convention(what, function, arguments.size(), outcome);
+    return outcome;
+}
+
 std::optional<CallOutcome> Panel::call(const CallName& what, Address function, std::span<const Word> arguments,
                                        Returns returns) {
     if (function == 0) return std::nullopt;
@@ -105,21 +122,18 @@ std::optional<CallOutcome> Panel::call(const CallName& what, Address function, s
     return guarded_call(what, function, arguments, returns);
 }
 
-std::optional<CallOutcome> Panel::guarded_call(const CallName& what, Address function, std::span<const Word> arguments,
-                                               Returns returns) {
-    // run_guarded written out: the call needs no body of its own.
-    CallGuard guard;
-    enter_call_guard(guard, what);
-    if (__builtin_setjmp(guard.jump) != 0) {
-        const CallEnd end = land_in_call_guard(guard);
-        call_ended_early(what, end, guard.fault);
-        return std::nullopt;
+std::optional<double> Panel::call_double(const CallName& what, Address function, std::span<const Word> arguments) {
+    // An element callback is made many times an update, inside the panel's
+    // call of the update routine: the call's guard is made here, inline, and
+    // only its value is taken from the outcome.
+    if (function != 0 && !module_fault_ && calls_in_progress_ != 0 && WatchedCall::inside()) [[likely]] {
+        std::optional<CallOutcome> outcome = guarded_call(what, function, arguments, Returns::double_value);
+        if (!outcome) return std::nullopt;
+        return outcome->value;
     }
-    const CallOutcome outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns);
-    leave_call_guard(guard);
-    if (outcome.popped_bytes != static_cast<int>(4 * arguments.size()) || outcome.clobbered_registers != 0)
-        [[unlikely]] report_broken_convention(what, function, arguments.size(), outcome);
-    return outcome;
+    std::optional<CallOutcome> outcome = call(what, function, arguments, Returns::double_value);
+    if (!outcome) return std::nullopt;
+    return outcome->value;
 }
 
 void Panel::call_ended_early(const CallName& what, CallEnd end, const ProcessorFault& processor_fault) {

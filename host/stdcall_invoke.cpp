@@ -18,7 +18,8 @@ static_assert(offsetof(InvokeBlock, value) == 28 && offsetof(InvokeBlock, saved_
 // callee may damage. Before the call each callee-saved register holds the
 // block's address (ebp as it is, ebx, esi and edi each xor a constant of its
 // own); after it, the address is the value two of them still agree on, and
-// any register that disagrees is one the callee did not preserve. A callee
+// any register that disagrees is one the callee did not preserve (all four
+// agreeing, the usual case, is checked first, on its own). A callee
 // that changed them all leaves the block unknown: host_invoke_thunk_lost
 // raises an illegal instruction, which the fault trap reports as that.
 // The MXCSR and x87 control word are kept in the block before the call;
@@ -63,6 +64,17 @@ host_invoke_thunk:
     xorl $0x3C3C3C3C, %esi
     xorl $0x69696969, %edi
     movl %ebp, %ecx
+    cmpl %ebp, %ebx
+    jne 2f
+    cmpl %ebp, %esi
+    jne 2f
+    cmpl %ebp, %edi
+    jne 2f
+    cmpl %ebp, 56(%ebp)
+    jne 2f
+    xorl %eax, %eax
+    jmp 7f
+2:
     cmpl %ebp, %ebx
     je 3f
     cmpl %ebp, %esi
