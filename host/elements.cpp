@@ -182,10 +182,6 @@ void ElementEngine::initialize(Address first) {
     }
 }
 
-std::optional<double> ElementEngine::call_double(const CallName& what, Address function, std::span<const Word> args) {
-    return caller_.call_double(what, function, args);
-}
-
 void ElementEngine::update(Address first) {
     for (unsigned index : elements_under(first, "element_list_update")) {
         switch (model_.elements[index].kind) {

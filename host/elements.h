@@ -83,7 +83,9 @@ private:
     void update_string(unsigned index);
     void update_icon(unsigned index);
     void update_sprite(unsigned index);
-    std::optional<double> call_double(const CallName& what, Address function, std::span<const Word> args);
+    std::optional<double> call_double(const CallName& what, Address function, std::span<const Word> args) {
+        return caller_.call_double(what, function, args);
+    }
     double nonlinear_angle(unsigned index, double value) const;
 
     const GaugeModel& model_;

@@ -123,17 +123,27 @@ std::optional<CallOutcome> Panel::call(const CallName& what, Address function, s
 }
 
 std::optional<double> Panel::call_double(const CallName& what, Address function, std::span<const Word> arguments) {
-    // An element callback is made many times an update, inside the panel's
-    // call of the update routine: the call's guard is made here, inline, and
-    // only its value is taken from the outcome.
-    if (function != 0 && !module_fault_ && calls_in_progress_ != 0 && WatchedCall::inside()) [[likely]] {
-        std::optional<CallOutcome> outcome = guarded_call(what, function, arguments, Returns::double_value);
+    // An element callback, made many times an update inside the panel's
+    // call of the update routine, which holds its services and its watch:
+    // its own guard is made here, as guarded_call makes it, and only its
+    // value is taken from the outcome. Anything else goes through call().
+    if (function == 0 || module_fault_ || calls_in_progress_ == 0 || !WatchedCall::inside()) [[unlikely]] {
+        std::optional<CallOutcome> outcome = call(what, function, arguments, Returns::double_value);
         if (!outcome) return std::nullopt;
         return outcome->value;
     }
-    std::optional<CallOutcome> outcome = call(what, function, arguments, Returns::double_value);
-    if (!outcome) return std::nullopt;
-    return outcome->value;
+    CallGuard guard;
+    enter_call_guard(guard, what);
+    if (__builtin_setjmp(guard.jump) != 0) {
+        const CallEnd end = land_in_call_guard(guard);
+        call_ended_early(what, end, guard.fault);
+        return std::nullopt;
+    }
+    const CallOutcome outcome = invoke_stdcall(pointer_to<const void>(function), arguments, Returns::double_value);
+    leave_call_guard(guard);
+    if (outcome.popped_bytes != static_cast<int>(4 * arguments.size()) || outcome.clobbered_registers != 0)
+        [[unlikely]] report_broken_convention(what, function, arguments.size(), outcome);
+    return outcome.value;
 }
 
 void Panel::call_ended_early(const CallName& what, CallEnd end, const ProcessorFault& processor_fault) {
