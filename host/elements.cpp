@@ -66,10 +66,16 @@ std::string ElementEngine::name_of(unsigned index) const {
 }
 
 std::span<const unsigned> ElementEngine::elements_under(Address first, const char* service) {
+    // Every update asks for the same list or two: the last one found is
+    // given again without a search (the tree is fixed at load).
+    if (first == last_first_ && first != 0) return std::span<const unsigned>(order_).subspan(last_start_, last_count_);
     auto found = std::lower_bound(roots_.begin(), roots_.end(), std::pair<Address, unsigned>(first, 0));
     if (found != roots_.end() && found->first == first) {
         const unsigned start = found->second;
-        return std::span<const unsigned>(order_).subspan(start, subtree_end_[start] - start);
+        last_first_ = first;
+        last_start_ = start;
+        last_count_ = subtree_end_[start] - start;
+        return std::span<const unsigned>(order_).subspan(last_start_, last_count_);
     }
     caller_.fault(std::string(service) + " was given " + hex_address(first) + ", which is no element of gauge \"" +
                   model_.name + "\"");

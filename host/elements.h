@@ -99,6 +99,10 @@ private:
     std::vector<unsigned> order_;
     std::vector<unsigned> subtree_end_;
     std::vector<std::pair<Address, unsigned>> roots_;  // by address
+    // The list elements_under found last, for the next ask of the same.
+    Address last_first_ = 0;
+    unsigned last_start_ = 0;
+    unsigned last_count_ = 0;
     // Each element's callbacks by name in reports: the first for needles,
     // strings and icons, x, y and rotation for sprites.
     std::vector<std::array<CallName, 3>> call_names_;
