@@ -26,9 +26,11 @@ host=$(cd "$(dirname "$build/bin/panel-host")" 2>/dev/null && pwd)/panel-host
 command -v strace >/dev/null || { echo "bench-syscalls: needs strace" >&2; exit 2; }
 [ "$entries" -ge 0 ] 2>/dev/null || { echo "bench-syscalls: ENTRIES must be a number" >&2; exit 2; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/modules"
+# The counts and the log go beside the working folder, not in it.
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+work=$out/work
+mkdir -p "$work/modules"
 cp -r "$build/modules/$gauge.so" "$build/modules/$gauge.res" "$work/modules/" 2>/dev/null ||
     { echo "bench-syscalls: no module $gauge in $build/modules" >&2; exit 2; }
 i=0
@@ -39,12 +41,12 @@ done
 
 cd "$work"
 run="load $gauge; start; update; stop"
-"$host" -m "$work/modules" -e "$run" >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 2; }
+"$host" -m "$work/modules" -e "$run" >"$out/log" 2>&1 || { cat "$out/log" >&2; exit 2; }
 settle() { touch -d '1 minute ago' "$work" "$work/modules"; }
 settle
-strace -f -c -o "$work/whole.txt" "$host" -m "$work/modules" -e "$run" >/dev/null 2>&1
+strace -f -c -o "$out/whole.txt" "$host" -m "$work/modules" -e "$run" >/dev/null 2>&1
 settle
-strace -f -c -o "$work/load.txt" "$host" -m "$work/modules" -e "load $gauge" >/dev/null 2>&1
+strace -f -c -o "$out/load.txt" "$host" -m "$work/modules" -e "load $gauge" >/dev/null 2>&1
 
 # strace -c's table: the calls in the fourth column (the fifth is the
 # errors, when any), the name last.
@@ -61,4 +63,4 @@ awk -v g="$gauge" -v n="$entries" '
             if (d != 0) printf "%-20s %8d %8d %8d\n", name, whole[name], load[name], d
         }
         printf "%-20s %26d\n", "total", total
-    }' "$work/whole.txt" "$work/load.txt"
+    }' "$out/whole.txt" "$out/load.txt"
