@@ -11,19 +11,23 @@
 # drives list a folder again and again while it changed less than 2 s ago
 # (platform/sim/machine/folder_listings.h), which a working folder that was
 # just made here would be and a simulator's folder is not.
-# usage: scripts/bench-syscalls.sh [BUILD_DIR] [ENTRIES] [GAUGE]
+# usage: scripts/bench-syscalls.sh [BUILD_DIR] [ENTRIES] [GAUGE] [MOST]
 #   BUILD_DIR  a Linux build folder (default build/linux)
 #   ENTRIES    files made in the working folder (default 0)
 #   GAUGE      the module to load (default radio)
+#   MOST       with it, the script fails (status 1) when more calls than this
+#              are counted; status 77 when strace cannot trace here
 set -eu
 
 build=${1:-build/linux}
 entries=${2:-0}
 gauge=${3:-radio}
+most=${4:-}
 
 host=$(cd "$(dirname "$build/bin/panel-host")" 2>/dev/null && pwd)/panel-host
 [ -x "$host" ] || { echo "bench-syscalls: no $host; build first" >&2; exit 2; }
-command -v strace >/dev/null || { echo "bench-syscalls: needs strace" >&2; exit 2; }
+command -v strace >/dev/null || { echo "bench-syscalls: needs strace" >&2; exit 77; }
+strace -f -o /dev/null true 2>/dev/null || { echo "bench-syscalls: strace cannot trace here" >&2; exit 77; }
 [ "$entries" -ge 0 ] 2>/dev/null || { echo "bench-syscalls: ENTRIES must be a number" >&2; exit 2; }
 
 # The counts and the log go beside the working folder, not in it.
@@ -50,7 +54,7 @@ strace -f -c -o "$out/load.txt" "$host" -m "$work/modules" -e "load $gauge" >/de
 
 # strace -c's table: the calls in the fourth column (the fifth is the
 # errors, when any), the name last.
-awk -v g="$gauge" -v n="$entries" '
+awk -v g="$gauge" -v n="$entries" -v most="$most" '
     $1 ~ /^[0-9.]+$/ && NF >= 5 && $NF != "total" {
         if (FILENAME ~ /whole/) whole[$NF] += $4; else load[$NF] += $4
         seen[$NF] = 1
@@ -63,4 +67,8 @@ awk -v g="$gauge" -v n="$entries" '
             if (d != 0) printf "%-20s %8d %8d %8d\n", name, whole[name], load[name], d
         }
         printf "%-20s %26d\n", "total", total
+        if (most != "" && total > most) {
+            printf "more than %d calls\n", most
+            exit 1
+        }
     }' "$out/whole.txt" "$out/load.txt"
