@@ -90,11 +90,15 @@ endfunction()
 
 # The resource directory that stands in for a module's resource section in
 # the Linux build: TYPE/NAME files, numeric types and ids as their numbers
-# (BITMAP is type 2, RCDATA 10), text names in upper case.
+# (BITMAP is type 2, RCDATA 10), text names in upper case, and the same files
+# packed into one, "pack" (platform/sim/kernel32/resource_pack.h), which the
+# loader reads in one piece and serves the module's resources from; the
+# files themselves are there for the tests that read a resource as a file.
 function(add_resource_directory name rc directory)
   file(STRINGS ${rc} lines REGEX "^[ \t]*[A-Za-z0-9_]+[ \t]+[A-Za-z0-9_]+[ \t]+\"[^\"]+\"")
   set(outputs)
   set(commands)
+  set(packed)
   foreach(line IN LISTS lines)
     string(REGEX MATCH "^[ \t]*([A-Za-z0-9_]+)[ \t]+([A-Za-z0-9_]+)[ \t]+\"([^\"]+)\"" _ "${line}")
     set(id ${CMAKE_MATCH_1})
@@ -117,12 +121,14 @@ function(add_resource_directory name rc directory)
     list(APPEND outputs "${target_file}")
     list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory "${directory}/${type}"
                          COMMAND ${CMAKE_COMMAND} -E copy "${source_file}" "${target_file}")
+    list(APPEND packed "${type}/${id}" "${source_file}")
   endforeach()
   gauge_resource_files(${rc} files)
-  add_custom_command(OUTPUT ${outputs}
+  add_custom_command(OUTPUT ${outputs} "${directory}/pack"
     COMMAND ${CMAKE_COMMAND} -E rm -rf "${directory}"
     ${commands}
-    DEPENDS ${rc} ${files} artwork
+    COMMAND $<TARGET_FILE:winsim_resource_pack> "${directory}/pack" ${packed}
+    DEPENDS ${rc} ${files} artwork winsim_resource_pack
     COMMENT "Laying out the resource directory of ${name}")
   add_custom_target(${name}_resources DEPENDS ${outputs})
   add_dependencies(${name} ${name}_resources)

@@ -6,7 +6,7 @@
 # settings file beside its own copy, starts without one (or with a copy of
 # SETTINGS), and shares it with no other test. With CLICK, each copied
 # resource folder's click sound (the RCDATA resource CLICK_RCD) is a copy of
-# that file.
+# that file, and the folder's pack is left out so that its files are read.
 file(REMOVE_RECURSE "${FOLDER}")
 file(MAKE_DIRECTORY "${FOLDER}")
 string(REPLACE "," ";" NAMES "${NAMES}")
@@ -22,6 +22,9 @@ foreach(name IN LISTS NAMES)
         endif()
         if(CLICK AND part MATCHES "[.]res$")
           configure_file("${CLICK}" "${FOLDER}/${part}/10/CLICK_RCD" COPYONLY)
+          # Without its pack the module's resources are read from the
+          # folder's files, the click sound among them.
+          file(REMOVE "${FOLDER}/${part}/pack")
         endif()
       endif()
     endforeach()

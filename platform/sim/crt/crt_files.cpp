@@ -211,7 +211,7 @@ FILE* open_stream(const char* name, const char* mode_text, Call& call) {
     if (!resolved.ok) return call.fails<FILE*>(nullptr, errno_of(resolved.error));
 
     Kernel32Lock kernel;
-    const HostFile existing = host_file(resolved.host);
+    const HostFile existing = host_file(resolved);
     if (existing.exists) {
         if (existing.directory) return call.fails<FILE*>(nullptr, EACCES);
         if (mode.write && !existing.writable) return call.fails<FILE*>(nullptr, EACCES);
@@ -266,7 +266,7 @@ int __wrap_remove(const char* name) {
     if (call.injected()) return call.fails_as_planned(-1);
     const winsim::ResolvedPath resolved = winsim::resolve_module_path(name);
     if (!resolved.ok) return call.fails(-1, winsim::errno_of(resolved.error));
-    const winsim::HostFile file = winsim::host_file(resolved.host);
+    const winsim::HostFile file = winsim::host_file(resolved);
     if (!file.exists) return call.fails(-1, ENOENT);
     if (file.directory || !file.writable || winsim::held(file)) return call.fails(-1, EACCES);
     if (winsim::host_io::remove_file(resolved.host) != 0)

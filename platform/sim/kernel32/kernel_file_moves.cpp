@@ -47,11 +47,11 @@ BOOL WINAPI MoveFileExA(LPCSTR existing_file_name, LPCSTR new_file_name, DWORD f
     if (!to.ok) return call.fails(FALSE, to.error);
 
     winsim::Kernel32Lock kernel;
-    const winsim::HostFile source = winsim::host_file(from.host);
-    if (!source.exists) return call.fails(FALSE, winsim::missing_error(from.host));
+    const winsim::HostFile source = winsim::host_file(from);
+    if (!source.exists) return call.fails(FALSE, winsim::missing_error(from));
     // The file is opened for deletion to be moved: every handle must share that.
     if (kernel->objects.open_without_delete_sharing(source.identity)) return call.fails(FALSE, ERROR_SHARING_VIOLATION);
-    const winsim::HostFile target = winsim::host_file(to.host);
+    const winsim::HostFile target = winsim::host_file(to);
     const bool same_file = target.exists && target.identity == source.identity;
     if (target.exists && !same_file) {
         if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) return call.fails(FALSE, ERROR_ALREADY_EXISTS);
@@ -61,7 +61,7 @@ BOOL WINAPI MoveFileExA(LPCSTR existing_file_name, LPCSTR new_file_name, DWORD f
             kernel->objects.open_without_delete_sharing(target.identity) || kernel->objects.mapped(target.identity))
             return call.fails(FALSE, ERROR_ACCESS_DENIED);
     }
-    if (!to.exists && winsim::host_file(folder_of(to.host)).directory == false)
+    if (!to.exists && !to.missing_from_folder && !winsim::host_file(folder_of(to.host)).directory)
         return call.fails(FALSE, ERROR_PATH_NOT_FOUND);
     if (same_file && to.host == from.host) return call.returns(TRUE);
 

@@ -38,8 +38,8 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR path) {
     if (call.injected()) return call.fails_as_planned(FALSE);
     const winsim::ResolvedPath resolved = winsim::resolve_module_path(path);
     if (!resolved.ok) return call.fails(FALSE, resolved.error);
-    const winsim::HostFile folder = winsim::host_file(resolved.host);
-    if (!folder.exists) return call.fails(FALSE, winsim::missing_error(resolved.host));
+    const winsim::HostFile folder = winsim::host_file(resolved);
+    if (!folder.exists) return call.fails(FALSE, winsim::missing_error(resolved));
     if (!folder.directory) return call.fails(FALSE, ERROR_DIRECTORY);
     // The root of a drive is the mapped host folder itself.
     if (resolved.windows.size() <= 3) return call.fails(FALSE, ERROR_ACCESS_DENIED);
@@ -93,8 +93,8 @@ BOOL WINAPI DeleteFileA(LPCSTR path) {
     if (call.injected()) return call.fails_as_planned(FALSE);
     const winsim::ResolvedPath resolved = winsim::resolve_module_path(path);
     if (!resolved.ok) return call.fails(FALSE, resolved.error);
-    const winsim::HostFile file = winsim::host_file(resolved.host);
-    if (!file.exists) return call.fails(FALSE, winsim::missing_error(resolved.host));
+    const winsim::HostFile file = winsim::host_file(resolved);
+    if (!file.exists) return call.fails(FALSE, winsim::missing_error(resolved));
     if (file.directory || !file.writable) return call.fails(FALSE, ERROR_ACCESS_DENIED);
     winsim::Kernel32Lock kernel;
     if (kernel->objects.open_without_delete_sharing(file.identity)) return call.fails(FALSE, ERROR_SHARING_VIOLATION);
@@ -111,9 +111,9 @@ DWORD WINAPI GetFileAttributesA(LPCSTR path) {
     const winsim::ResolvedPath resolved = winsim::resolve_module_path(path);
     if (!resolved.ok)
         return call.fails<DWORD>(INVALID_FILE_ATTRIBUTES, resolved.error, {arg::hex(INVALID_FILE_ATTRIBUTES)});
-    const winsim::HostFile file = winsim::host_file(resolved.host);
+    const winsim::HostFile file = winsim::host_file(resolved);
     if (!file.exists)
-        return call.fails<DWORD>(INVALID_FILE_ATTRIBUTES, winsim::missing_error(resolved.host),
+        return call.fails<DWORD>(INVALID_FILE_ATTRIBUTES, winsim::missing_error(resolved),
                                  {arg::hex(INVALID_FILE_ATTRIBUTES)});
     const DWORD attributes = file.directory ? FILE_ATTRIBUTE_DIRECTORY
                                             : FILE_ATTRIBUTE_ARCHIVE | (file.writable ? 0 : FILE_ATTRIBUTE_READONLY);

@@ -57,7 +57,7 @@ HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share_mode, LPSECURIT
     if (!resolved.ok) return call.fails(INVALID_HANDLE_VALUE, resolved.error);
 
     winsim::Kernel32Lock kernel;
-    const winsim::HostFile existing = winsim::host_file(resolved.host);
+    const winsim::HostFile existing = winsim::host_file(resolved);
     const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     if (existing.exists) {
         if (existing.directory) return call.fails(INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED);
@@ -69,7 +69,7 @@ HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share_mode, LPSECURIT
         if (truncates && kernel->objects.mapped(existing.identity))
             return call.fails(INVALID_HANDLE_VALUE, ERROR_USER_MAPPED_FILE);
     } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
-        return call.fails(INVALID_HANDLE_VALUE, winsim::missing_error(resolved.host));
+        return call.fails(INVALID_HANDLE_VALUE, winsim::missing_error(resolved));
     }
 
     int flags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;

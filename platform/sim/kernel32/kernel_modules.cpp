@@ -35,6 +35,15 @@ LoadedModule* ModuleRegistry::load(const std::string& file_name, DWORD* error_co
         *detail = path + ": no such file";
         return nullptr;
     }
+    // The resources come with the image: a module whose pack is refused is
+    // refused as an image with a broken resource section would be, before
+    // any of its code runs.
+    const std::string resource_directory = resource_directory_for(path);
+    std::optional<ResourcePack> pack;
+    if (!resource_pack_read(resource_directory, &pack, detail)) {
+        *error_code = ERROR_BAD_EXE_FORMAT;
+        return nullptr;
+    }
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* reason = dlerror();
@@ -45,7 +54,8 @@ LoadedModule* ModuleRegistry::load(const std::string& file_name, DWORD* error_co
     auto module = std::make_unique<LoadedModule>();
     module->library = library;
     module->path = path;
-    module->resource_directory = resource_directory_for(path);
+    module->resource_directory = resource_directory;
+    module->pack = std::move(pack);
     module->references = 1;
     modules_.push_back(std::move(module));
     names_at_.clear();

@@ -1,5 +1,6 @@
-// Module resources read from the module's resource directory, by numeric id
-// or by name, and kept in place for the module's life.
+// Module resources by numeric id or by name, from the module's resource pack
+// or, without one, from its resource directory, and kept in place for the
+// module's life.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +30,69 @@ std::string resource_part(LPCSTR part) {
     return text;
 }
 
+// A file's whole content, read in one call as long as it does not shrink;
+// false with errno.
+bool read_whole(int file, std::uint64_t size, std::vector<std::uint8_t>* bytes) {
+    if (size > bytes->max_size()) throw std::bad_alloc();
+    bytes->resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    while (got < bytes->size()) {
+        const long long read = host_io::read_at(file, bytes->data() + got, bytes->size() - got, got);
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) return false;
+        if (read == 0) break;
+        got += static_cast<std::size_t>(read);
+    }
+    bytes->resize(got);
+    return true;
+}
+
+struct Closer {
+    int file;
+    ~Closer() { host_io::close(file); }
+};
+
 }  // namespace
+
+bool resource_pack_read(const std::string& directory, std::optional<ResourcePack>* pack, std::string* reason) {
+    pack->reset();
+    const std::string path = directory + "/" + resource_pack_name;
+    // One open, status, read and close; O_NONBLOCK so that a pipe in its
+    // place does not hold the load up.
+    const int file = host_io::open(path, O_RDONLY | O_NONBLOCK);
+    if (file < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return true;
+        *reason = path + ": " + std::strerror(errno);
+        return false;
+    }
+    Closer closer{file};
+    host_io::Status status;
+    if (!host_io::descriptor_status(file, &status)) {
+        *reason = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!status.regular) {
+        *reason = path + " is not a file";
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        if (!read_whole(file, status.size, &bytes)) {
+            *reason = path + ": " + std::strerror(errno);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        *reason = path + ": too large to hold";
+        return false;
+    }
+    ResourcePack parsed;
+    if (!ResourcePack::parse(std::move(bytes), &parsed, reason)) {
+        *reason = path + ": " + *reason;
+        return false;
+    }
+    pack->emplace(std::move(parsed));
+    return true;
+}
 
 bool is_bitmap_type(LPCSTR type) { return IS_INTRESOURCE(type) && reinterpret_cast<ULONG_PTR>(type) == 2; }
 
@@ -56,7 +119,8 @@ HRSRC WINAPI FindResourceA(HMODULE handle, LPCSTR name, LPCSTR type) {
     if (found != module->resources.end()) return call.returns(reinterpret_cast<HRSRC>(found->second.get()));
 
     // A resource looked for before and not found is not looked for again:
-    // the resource directory stands for a section fixed at build time.
+    // the pack and the resource directory stand for a section fixed at
+    // build time.
     if (auto missing = module->missing_resources.find(key); missing != module->missing_resources.end())
         return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, missing->second);
     const auto not_found = [&](std::string reason) {
@@ -64,42 +128,38 @@ HRSRC WINAPI FindResourceA(HMODULE handle, LPCSTR name, LPCSTR type) {
         return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, reason);
     };
 
-    // Only a file is a resource: anything else at its place (a folder, a
-    // device) is no resource of the module, and nothing here throws into the
-    // module that called. One open, status, read and close.
-    const std::string path = module->resource_directory + "/" + key;
-    const int file = winsim::host_io::open(path, O_RDONLY | O_NONBLOCK);
-    if (file < 0) return not_found(key);
-    struct Closer {
-        int file;
-        ~Closer() { winsim::host_io::close(file); }
-    } closer{file};
-    winsim::host_io::Status status;
-    if (!winsim::host_io::descriptor_status(file, &status)) return not_found(key + ": " + std::strerror(errno));
-    if (!status.regular) return not_found(key + ": " + path + " is not a file");
     auto resource = std::make_unique<winsim::Resource>();
-    try {
-        // The whole file is read in one call; a file that shrinks meanwhile
-        // keeps only the bytes that were read.
-        if (status.size > resource->data.max_size()) throw std::bad_alloc();
-        resource->data.resize(static_cast<std::size_t>(status.size));
-        std::size_t got = 0;
-        while (got < resource->data.size()) {
-            const long long read = winsim::host_io::read_at(file, resource->data.data() + got, resource->data.size() - got, got);
-            if (read < 0 && errno == EINTR) continue;
-            if (read < 0) return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key + ": cannot be read");
-            if (read == 0) break;
-            got += static_cast<std::size_t>(read);
+    if (module->pack) {
+        // Served in place from the pack, read whole when the module was loaded.
+        const winsim::PackedResource* packed = module->pack->find(key);
+        if (packed == nullptr) return not_found(key);
+        resource->data = {module->pack->bytes(*packed), packed->size};
+    } else {
+        // Only a file is a resource: anything else at its place (a folder, a
+        // device) is no resource of the module, and nothing here throws into
+        // the module that called. One open, status, read and close.
+        const std::string path = module->resource_directory + "/" + key;
+        const int file = winsim::host_io::open(path, O_RDONLY | O_NONBLOCK);
+        if (file < 0) return not_found(key);
+        winsim::Closer closer{file};
+        winsim::host_io::Status status;
+        if (!winsim::host_io::descriptor_status(file, &status)) return not_found(key + ": " + std::strerror(errno));
+        if (!status.regular) return not_found(key + ": " + path + " is not a file");
+        try {
+            // The whole file is read in one call; a file that shrinks
+            // meanwhile keeps only the bytes that were read.
+            if (!winsim::read_whole(file, status.size, &resource->file))
+                return call.fails_explained<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND, key + ": cannot be read");
+        } catch (const std::bad_alloc&) {
+            return call.fails_explained<HRSRC>(nullptr, ERROR_NOT_ENOUGH_MEMORY, key + ": too large to hold");
         }
-        resource->data.resize(got);
-    } catch (const std::bad_alloc&) {
-        return call.fails_explained<HRSRC>(nullptr, ERROR_NOT_ENOUGH_MEMORY, key + ": too large to hold");
+        resource->data = resource->file;
     }
     // A bitmap resource holds the bitmap without its 14-byte file header,
     // as the resource compiler stores it.
     if (winsim::is_bitmap_type(type) && resource->data.size() >= 14 && resource->data[0] == 'B' &&
         resource->data[1] == 'M')
-        resource->data.erase(resource->data.begin(), resource->data.begin() + 14);
+        resource->data = resource->data.subspan(14);
     auto* raw = resource.get();
     module->resources.emplace(key, std::move(resource));
     return call.returns(reinterpret_cast<HRSRC>(raw));
@@ -117,7 +177,9 @@ LPVOID WINAPI LockResource(HGLOBAL resource_data) {
     Call call("LockResource", {arg::handle(resource_data)}, winsim::Errors::own);
     if (call.injected() || resource_data == nullptr) return call.returns<LPVOID>(nullptr);
     auto* resource = static_cast<winsim::Resource*>(resource_data);
-    return call.returns<LPVOID>(resource->data.empty() ? nullptr : resource->data.data());
+    // The module is given the bytes to read; like a resource section, they
+    // are not its to change.
+    return call.returns<LPVOID>(resource->data.empty() ? nullptr : const_cast<std::uint8_t*>(resource->data.data()));
 }
 
 DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource) {

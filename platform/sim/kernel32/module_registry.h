@@ -6,26 +6,34 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/sim/include/windows_types.h"
+#include "platform/sim/kernel32/resource_pack.h"
 #include "platform/sim/machine/call.h"
 #include "platform/sim/machine/host_threads.h"
 
 namespace winsim {
 
-// One resource of a module, read once from its resource directory and kept
-// in memory for the module's life, as a mapped resource section would be.
+// One resource of a module, kept in memory for the module's life, as a
+// mapped resource section would be: its bytes in the module's pack, or read
+// once from its file in the resource directory into `file`.
 struct Resource {
-    std::vector<std::uint8_t> data;
+    std::span<const std::uint8_t> data;
+    std::vector<std::uint8_t> file;
 };
 
 struct LoadedModule {
     void* library = nullptr;  // dlopen handle; on the Windows host the module handle
     std::string path;         // absolute path of the shared object
     std::string resource_directory;
+    // The resources packed in one file, read at load; without a pack, each
+    // is read from its own file in the resource directory.
+    std::optional<ResourcePack> pack;
     int references = 0;
     std::map<std::string, std::unique_ptr<Resource>> resources;  // by "TYPE/NAME"
     std::map<std::string, std::string> missing_resources;         // looked for and not found, with why
@@ -63,6 +71,10 @@ private:
 // beside "name.so" the folder "name.res", holding TYPE/NAME files where a
 // numeric type or id is written as its number and a text name in upper case.
 std::string resource_directory_for(const std::string& module_path);
+// The pack in `directory` read whole (resource_pack.h): true with the pack,
+// or with none when the folder holds no pack; false with why when a pack is
+// there but cannot be read or is refused.
+bool resource_pack_read(const std::string& directory, std::optional<ResourcePack>* pack, std::string* reason);
 std::string resource_key(LPCSTR type, LPCSTR name);
 bool is_bitmap_type(LPCSTR type);
 

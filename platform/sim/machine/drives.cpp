@@ -176,19 +176,21 @@ ResolvedPath Drives::resolve(std::string_view path) const {
     const std::vector<std::string> written = names;
     for (bool trusting = true;; trusting = false) {
         resolved.host = root;
-        bool existing = true, stale = false;
+        bool existing = true, stale = false, missing_last = false;
         for (std::size_t i = 0; i < names.size(); ++i) {
             std::string& name = names[i];
             if (existing) {
                 // The last name's folder is checked; a name not found on the
                 // way is looked for again in a checked listing.
-                const auto check = trusting && i + 1 != names.size() ? FolderListings::Check::trust_found
-                                                                     : FolderListings::Check::folder_time;
+                const bool last = i + 1 == names.size();
+                const auto check = trusting && !last ? FolderListings::Check::trust_found
+                                                     : FolderListings::Check::folder_time;
                 FolderListings::Found found = listings_.find(resolved.host, name, check);
                 if (found.name) {
                     name = *found.name;
                 } else {
                     existing = false;
+                    missing_last = last && !found.folder_missing;
                     // A folder on the way was found in a listing but is gone.
                     stale = trusting && found.folder_missing && i != 0;
                 }
@@ -201,6 +203,7 @@ ResolvedPath Drives::resolve(std::string_view path) const {
             continue;
         }
         resolved.exists = existing;
+        resolved.missing_from_folder = missing_last;
         break;
     }
     resolved.windows = windows_text(drive, names);

@@ -20,6 +20,10 @@ struct ResolvedPath {
     std::string host;     // the host path
     std::string windows;  // the full Windows path, "D:\Sim\Gauges", names as on disk where they exist
     bool exists = false;  // the whole path names an existing file or folder
+    // Not `exists`, and the folder that would hold the last name was found a
+    // folder as the path was resolved (its time checked then): the name is
+    // missing from a folder that is there, and no one need ask the host again.
+    bool missing_from_folder = false;
     // When not ok: the error a kernel gives and why.
     DWORD error = 0;
     std::string reason;

@@ -30,6 +30,16 @@ HostFile host_file(const std::string& host_path) {
     return file;
 }
 
+HostFile host_file(const ResolvedPath& resolved) {
+    if (resolved.missing_from_folder) return {};
+    return host_file(resolved.host);
+}
+
+DWORD missing_error(const ResolvedPath& resolved) {
+    if (resolved.missing_from_folder) return ERROR_FILE_NOT_FOUND;
+    return missing_error(resolved.host);
+}
+
 DWORD missing_error(const std::string& host_path) {
     const HostFile parent = host_file(host_io::parent_folder(host_path));
     return parent.exists && parent.directory ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;

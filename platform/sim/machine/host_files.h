@@ -26,10 +26,16 @@ struct HostFile {
     FileIdentity identity;
 };
 HostFile host_file(const std::string& host_path);
+// The same for a resolved path: nothing is asked of the host for a name the
+// resolution found missing from its folder.
+HostFile host_file(const ResolvedPath& resolved);
 
 // The error for a path that does not exist: ERROR_FILE_NOT_FOUND when its
 // folder exists, ERROR_PATH_NOT_FOUND when that does not either.
 DWORD missing_error(const std::string& host_path);
+// The same for a resolved path, without asking the host again when the
+// resolution found the name missing from a folder that is there.
+DWORD missing_error(const ResolvedPath& resolved);
 // A failed host call's errno as the kernel's error; ENOENT becomes
 // missing_error of the path.
 DWORD windows_error(int host_errno, const std::string& host_path);

@@ -112,7 +112,7 @@ HRESULT FilterGraph::render_file(Call& call, LPCWSTR file) {
         resolved = machine->drives.resolve(path);
     }
     if (!resolved.ok) return failed(call, HRESULT_FROM_WIN32(resolved.error));
-    const RecognisedMedia media = recognise_media(resolved.host);
+    const RecognisedMedia media = recognise_media(resolved);
     if (FAILED(media.result)) return failed(call, media.result);
     QuartzLock machine;
     const std::uint64_t duration = media.duration_ns ? *media.duration_ns : machine->media.duration(media.kind);

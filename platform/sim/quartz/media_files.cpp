@@ -112,9 +112,10 @@ RecognisedMedia kind_only(MediaKind kind) {
 
 }  // namespace
 
-RecognisedMedia recognise_media(const std::string& host_path) {
-    const HostFile found = host_file(host_path);
-    if (!found.exists) return refused(HRESULT_FROM_WIN32(missing_error(host_path)));
+RecognisedMedia recognise_media(const ResolvedPath& resolved) {
+    const std::string& host_path = resolved.host;
+    const HostFile found = host_file(resolved);
+    if (!found.exists) return refused(HRESULT_FROM_WIN32(missing_error(resolved)));
     if (found.directory) return refused(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
     const MediaFile file(host_path);
     if (!file.is_open()) return refused(HRESULT_FROM_WIN32(windows_error(errno, host_path)));

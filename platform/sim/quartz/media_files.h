@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/sim/include/ole32.h"
+#include "platform/sim/machine/drives.h"
 #include "platform/sim/machine/machine.h"
 
 namespace winsim {
@@ -22,12 +23,12 @@ struct RecognisedMedia {
     std::optional<std::uint64_t> duration_ns;
 };
 
-// The media in the host file `host_path`. A missing file or folder, a
+// The media in the host file a resolved path names. A missing file or folder, a
 // folder and a file that cannot be read are refused as the kernel refuses
 // to open them (HRESULT_FROM_WIN32 of the error); a RIFF/WAVE file without
 // a usable format or data chunk VFW_E_INVALID_FILE_FORMAT; anything else
 // no filter recognises VFW_E_UNSUPPORTED_STREAM.
-RecognisedMedia recognise_media(const std::string& host_path);
+RecognisedMedia recognise_media(const ResolvedPath& resolved);
 
 // "wav", "mp3", "midi" or "wma".
 const char* media_kind_name(MediaKind kind);

@@ -68,7 +68,7 @@ BOOL WINAPI PathFileExistsA(LPCSTR path) {
     if (call.injected()) return call.fails_as_planned(FALSE);
     const winsim::ResolvedPath resolved = winsim::resolve_module_path(path);
     if (!resolved.ok) return call.fails(FALSE, resolved.error);
-    if (!winsim::host_file(resolved.host).exists) return call.fails(FALSE, winsim::missing_error(resolved.host));
+    if (!winsim::host_file(resolved).exists) return call.fails(FALSE, winsim::missing_error(resolved));
     return call.returns(TRUE);
 }
 
@@ -77,8 +77,8 @@ BOOL WINAPI PathIsDirectoryA(LPCSTR path) {
     if (call.injected()) return call.fails_as_planned(FALSE);
     const winsim::ResolvedPath resolved = winsim::resolve_module_path(path);
     if (!resolved.ok) return call.fails(FALSE, resolved.error);
-    const winsim::HostFile file = winsim::host_file(resolved.host);
-    if (!file.exists) return call.fails(FALSE, winsim::missing_error(resolved.host));
+    const winsim::HostFile file = winsim::host_file(resolved);
+    if (!file.exists) return call.fails(FALSE, winsim::missing_error(resolved));
     return call.returns(file.directory ? FILE_ATTRIBUTE_DIRECTORY : FALSE,
                         {arg::hex(file.directory ? FILE_ATTRIBUTE_DIRECTORY : 0)});
 }
