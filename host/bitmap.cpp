@@ -1,6 +1,7 @@
 #include "host/bitmap.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 
 namespace host {
 namespace {
@@ -23,12 +24,27 @@ private:
     std::span<const std::uint8_t> data_;
 };
 
-std::optional<Bitmap> fail(std::string* error, const std::string& reason) {
+std::optional<DibLayout> fail(std::string* error, const std::string& reason) {
     if (error != nullptr) *error = reason;
     return std::nullopt;
 }
 
 std::string bytes_text(std::uint64_t bytes) { return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes"); }
+
+// The highest of `count` bytes at `bytes`, sixteen at a time (both builds
+// run on SSE2 processors), the rest one by one; nothing past them is read.
+std::uint8_t highest_byte(const std::uint8_t* bytes, std::size_t count) {
+    std::size_t x = 0;
+    __m128i highest16 = _mm_setzero_si128();
+    for (; x + 16 <= count; x += 16)
+        highest16 = _mm_max_epu8(highest16, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + x)));
+    alignas(16) std::uint8_t lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), highest16);
+    std::uint8_t highest = 0;
+    for (std::uint8_t lane : lanes) highest = std::max(highest, lane);
+    for (; x < count; ++x) highest = std::max(highest, bytes[x]);
+    return highest;
+}
 
 constexpr std::uint64_t info_header_size = 40;  // BITMAPINFOHEADER; later versions are longer
 constexpr std::int64_t max_side = 16384;
@@ -36,7 +52,7 @@ constexpr std::uint32_t uncompressed = 0, bit_fields = 3;
 
 }  // namespace
 
-std::optional<Bitmap> decode_dib(std::span<const std::uint8_t> data, std::string* error) {
+std::optional<DibLayout> check_dib(std::span<const std::uint8_t> data, std::string* error) {
     const Reader in(data);
     const std::uint64_t size = in.size();
     if (size < info_header_size)
@@ -102,52 +118,71 @@ std::optional<Bitmap> decode_dib(std::span<const std::uint8_t> data, std::string
                                " from byte " + std::to_string(pixels_at) + " need " +
                                bytes_text(pixels_at + stride * rows) + ", the resource has " + bytes_text(size));
 
-    Bitmap bitmap;
-    bitmap.width = static_cast<int>(width);
-    bitmap.height = static_cast<int>(height);
-    bitmap.pixels.resize(static_cast<std::size_t>(width * height));
-    const bool bottom_up = raw_height > 0;
+    DibLayout layout;
+    layout.width = static_cast<int>(width);
+    layout.height = static_cast<int>(height);
+    layout.bottom_up = raw_height > 0;
+    layout.bits = bits;
+    layout.palette_at = palette_at;
+    layout.palette_entries = palette_entries;
+    layout.pixels_at = pixels_at;
+    layout.stride = stride;
+    // Every byte names an entry of a whole 256-colour palette.
+    if (bits != 8 || palette_entries == 256) return layout;
+
+    // An index past a shorter palette is found per row, top row first, and
+    // reported at its first pixel. Every range was checked above, so the
+    // rows are read straight from the resource.
     const auto columns = static_cast<std::size_t>(width);
-    // Every range below was checked above, so the rows are read straight
+    for (std::uint64_t row = 0; row < rows; ++row) {
+        const std::uint8_t* line =
+            data.data() + static_cast<std::size_t>(pixels_at + (layout.bottom_up ? rows - 1 - row : row) * stride);
+        if (highest_byte(line, columns) >= palette_entries) {
+            std::size_t x = 0;
+            while (line[x] < palette_entries) ++x;
+            return fail(error, "pixel (" + std::to_string(x) + ", " + std::to_string(row) + ") names palette entry " +
+                                   std::to_string(line[x]) + " of " + std::to_string(palette_entries));
+        }
+    }
+    return layout;
+}
+
+Bitmap decode_checked_dib(std::span<const std::uint8_t> data, const DibLayout& layout) {
+    const Reader in(data);
+    Bitmap bitmap;
+    bitmap.width = layout.width;
+    bitmap.height = layout.height;
+    bitmap.pixels.resize(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height));
+    const auto rows = static_cast<std::uint64_t>(layout.height);
+    const auto columns = static_cast<std::size_t>(layout.width);
+    // Every range was checked by check_dib, so the rows are read straight
     // from the resource.
     const std::uint8_t* const bytes = data.data();
     const auto row_bytes = [&](std::uint64_t row) {
-        return bytes + static_cast<std::size_t>(pixels_at + (bottom_up ? rows - 1 - row : row) * stride);
+        return bytes + static_cast<std::size_t>(layout.pixels_at + (layout.bottom_up ? rows - 1 - row : row) * layout.stride);
     };
     const auto pixel_row = [&](std::uint64_t row) {
         return &bitmap.pixels[static_cast<std::size_t>(row) * columns];
     };
 
-    if (bits == 8) {
-        // The palette is converted once; each pixel is then one lookup. An
-        // index past the palette is found per row and reported at its first
-        // pixel.
+    if (layout.bits == 8) {
+        // The palette is converted once; each pixel is then one lookup.
+        // check_dib found every index inside the palette.
         std::uint32_t palette[256] = {};
-        for (std::uint64_t entry = 0; entry < palette_entries; ++entry) {
-            const std::uint64_t at = palette_at + 4 * entry;
+        for (std::uint64_t entry = 0; entry < layout.palette_entries; ++entry) {
+            const std::uint64_t at = layout.palette_at + 4 * entry;
             palette[entry] = static_cast<std::uint32_t>(in.u8(at + 2)) << 16 |
                              static_cast<std::uint32_t>(in.u8(at + 1)) << 8 | in.u8(at);
         }
         for (std::uint64_t row = 0; row < rows; ++row) {
             const std::uint8_t* line = row_bytes(row);
             std::uint32_t* out = pixel_row(row);
-            std::uint8_t highest = 0;
-            for (std::size_t x = 0; x < columns; ++x) {
-                out[x] = palette[line[x]];
-                highest = std::max(highest, line[x]);
-            }
-            if (highest >= palette_entries) {
-                std::size_t x = 0;
-                while (line[x] < palette_entries) ++x;
-                return fail(error, "pixel (" + std::to_string(x) + ", " + std::to_string(row) +
-                                       ") names palette entry " + std::to_string(line[x]) + " of " +
-                                       std::to_string(palette_entries));
-            }
+            for (std::size_t x = 0; x < columns; ++x) out[x] = palette[line[x]];
         }
         return bitmap;
     }
 
-    const std::size_t step = bits / 8;  // 3 or 4 bytes: blue, green, red (and one unused)
+    const std::size_t step = layout.bits / 8;  // 3 or 4 bytes: blue, green, red (and one unused)
     for (std::uint64_t row = 0; row < rows; ++row) {
         const std::uint8_t* line = row_bytes(row);
         std::uint32_t* out = pixel_row(row);
@@ -155,6 +190,12 @@ std::optional<Bitmap> decode_dib(std::span<const std::uint8_t> data, std::string
             out[x] = static_cast<std::uint32_t>(line[2]) << 16 | static_cast<std::uint32_t>(line[1]) << 8 | line[0];
     }
     return bitmap;
+}
+
+std::optional<Bitmap> decode_dib(std::span<const std::uint8_t> data, std::string* error) {
+    const std::optional<DibLayout> layout = check_dib(data, error);
+    if (!layout) return std::nullopt;
+    return decode_checked_dib(data, *layout);
 }
 
 }  // namespace host

@@ -84,23 +84,35 @@ std::span<const unsigned> ElementEngine::elements_under(Address first, const cha
 
 void ElementEngine::load_bitmap(std::int32_t id, unsigned index, const char* role) {
     if (bitmaps_.count(id) != 0) return;
-    std::vector<unsigned char> data = module_.bitmap_resource(id);
+    const std::span<const unsigned char> data = module_.bitmap_resource(id);
     if (data.empty()) {
         caller_.warn(name_of(index) + ": the module has no bitmap " + std::to_string(id) + " (" + role + ")");
         return;
     }
     std::string error;
-    std::optional<Bitmap> bitmap = decode_dib(data, &error);
-    if (!bitmap) {
+    std::optional<DibLayout> layout = check_dib(data, &error);
+    if (!layout) {
         caller_.warn(name_of(index) + ": bitmap " + std::to_string(id) + " cannot be read: " + error);
         return;
     }
-    bitmaps_.emplace(id, std::move(*bitmap));
+    bitmaps_.emplace(id, KeptBitmap{data, *layout, nullptr});
 }
 
 const Bitmap* ElementEngine::bitmap(std::int32_t id) const {
     auto found = bitmaps_.find(id);
-    return found == bitmaps_.end() ? nullptr : &found->second;
+    if (found == bitmaps_.end()) return nullptr;
+    const KeptBitmap& kept = found->second;
+    std::lock_guard guard(decode_lock_);
+    // Decoded once and kept: the pointer given out stays good for the
+    // engine's life.
+    if (!kept.decoded) kept.decoded = std::make_unique<Bitmap>(decode_checked_dib(kept.data, kept.layout));
+    return kept.decoded.get();
+}
+
+std::optional<std::pair<int, int>> ElementEngine::bitmap_size(std::int32_t id) const {
+    auto found = bitmaps_.find(id);
+    if (found == bitmaps_.end()) return std::nullopt;
+    return std::pair(found->second.layout.width, found->second.layout.height);
 }
 
 Address ElementEngine::image_record(Address element) const {
@@ -124,9 +136,9 @@ void ElementEngine::install(Address first) {
             case layout::element::static_image: {
                 load_bitmap(bitmap_id, index, "image");
                 runtime.image = std::make_unique<Word[]>(image_record_words);  // zeroed
-                if (const Bitmap* image = bitmap(bitmap_id)) {
-                    runtime.image[1] = static_cast<Word>(image->width);
-                    runtime.image[2] = static_cast<Word>(image->height);
+                if (const std::optional<std::pair<int, int>> size = bitmap_size(bitmap_id)) {
+                    runtime.image[1] = static_cast<Word>(size->first);
+                    runtime.image[2] = static_cast<Word>(size->second);
                 }
                 element.set_word(layout::static_image::image, address_of(runtime.image.get()));
                 break;

@@ -6,9 +6,11 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/bitmap.h"
@@ -38,7 +40,12 @@ public:
     unsigned frames_plotted() const { return frames_; }
     // The image record the host gave the static image at `element`, or 0.
     Address image_record(Address element) const;
+    // A bitmap of the module that the elements show, decoded when first
+    // asked for (a run that draws nothing decodes none); null for one the
+    // module lacks or that cannot be read.
     const Bitmap* bitmap(std::int32_t id) const;
+    // Its width and height, known without decoding it.
+    std::optional<std::pair<int, int>> bitmap_size(std::int32_t id) const;
 
     std::vector<ElementState> states() const;
 
@@ -107,7 +114,19 @@ private:
     // strings and icons, x, y and rotation for sprites.
     std::vector<std::array<CallName, 3>> call_names_;
     std::vector<Words> records_;  // record(n), made at load
-    std::map<std::int32_t, Bitmap> bitmaps_;
+    // Each bitmap where the module holds it (the engine lives no longer than
+    // the module's load), checked when the elements were installed; its
+    // pixels are decoded at the first bitmap() of it, reading only inside
+    // what was checked.
+    struct KeptBitmap {
+        std::span<const unsigned char> data;
+        DibLayout layout;
+        mutable std::unique_ptr<Bitmap> decoded;
+    };
+    std::map<std::int32_t, KeptBitmap> bitmaps_;
+    // bitmap() may be asked from the thread that draws while another reads
+    // the states: the first decode of a bitmap is made under it.
+    mutable std::mutex decode_lock_;
     bool installed_ = false;
     unsigned frames_ = 0;
 };

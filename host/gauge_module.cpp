@@ -242,7 +242,7 @@ void GaugeModule::bind_services(const void* services) const {
     Words(import_table_).set_word(layout::import_table::services, address_of(services));
 }
 
-std::vector<unsigned char> GaugeModule::bitmap_resource(int id) const {
+std::span<const unsigned char> GaugeModule::bitmap_resource(int id) const {
     auto module = static_cast<HMODULE>(handle_);
     HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(id), RT_BITMAP);
     if (resource == nullptr) return {};
@@ -250,8 +250,7 @@ std::vector<unsigned char> GaugeModule::bitmap_resource(int id) const {
     const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
     DWORD size = SizeofResource(module, resource);
     if (data == nullptr || size == 0) return {};
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    return std::vector<unsigned char>(bytes, bytes + size);
+    return std::span(static_cast<const unsigned char*>(data), size);
 }
 
 }  // namespace host

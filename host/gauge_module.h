@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,10 @@ public:
     // Writes the address of the host's service table into ImportTable word 1.
     void bind_services(const void* services) const;
 
-    // The resource bytes of bitmap `id`, without a file header; empty when the
+    // The resource bytes of bitmap `id`, without a file header, where the
+    // module holds them (they stay there while it is loaded); empty when the
     // module has no such bitmap.
-    std::vector<unsigned char> bitmap_resource(int id) const;
+    std::span<const unsigned char> bitmap_resource(int id) const;
 
     // The trap's handlers the module replaced as it loaded, which the host
     // put back ("the handler of SIGSEGV"); empty when it replaced none.

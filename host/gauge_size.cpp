@@ -12,10 +12,10 @@ GaugeSize gauge_size(const Panel& panel, const GaugeState& state) {
     if (!state.elements.empty()) {
         const ElementState& root = state.elements.front();
         if (root.kind == layout::element::static_image || root.kind == layout::element::icon) {
-            const Bitmap* bitmap = panel.elements().bitmap(root.kind == layout::element::icon ? root.shown_bitmap
-                                                                                               : root.bitmap_id);
-            if (bitmap && bitmap->width > 0 && bitmap->height > 0)
-                return {std::max(1, root.x + bitmap->width), std::max(1, root.y + bitmap->height)};
+            const auto bitmap = panel.elements().bitmap_size(root.kind == layout::element::icon ? root.shown_bitmap
+                                                                                                  : root.bitmap_id);
+            if (bitmap && bitmap->first > 0 && bitmap->second > 0)
+                return {std::max(1, root.x + bitmap->first), std::max(1, root.y + bitmap->second)};
         }
     }
     // No background: what the elements cover.
@@ -31,10 +31,10 @@ GaugeSize gauge_size(const Panel& panel, const GaugeState& state) {
         }
         std::int32_t id = element.kind == layout::element::icon ? element.shown_bitmap : element.bitmap_id;
         if (element.kind == layout::element::sprite) id += 3;
-        if (const Bitmap* bitmap = panel.elements().bitmap(id)) {
-            const int reach = element.kind == layout::element::needle ? std::max(bitmap->width, bitmap->height) : 0;
-            cover(std::int64_t{element.x} + std::max(bitmap->width, reach),
-                  std::int64_t{element.y} + std::max(bitmap->height, reach));
+        if (const auto bitmap = panel.elements().bitmap_size(id)) {
+            const auto [width, height] = *bitmap;
+            const int reach = element.kind == layout::element::needle ? std::max(width, height) : 0;
+            cover(std::int64_t{element.x} + std::max(width, reach), std::int64_t{element.y} + std::max(height, reach));
         }
     }
     return size;

@@ -167,5 +167,42 @@ TEST(BitmapDecoder, RefusesEveryEdgeHeaderWithItsReason) {
     }
 }
 
+// A short palette's indices are checked sixteen bytes at a time and the rest
+// one by one: an index past it is found wherever it lies in rows about those
+// lengths, and a whole 256-colour palette takes any byte.
+TEST(BitmapDecoder, FindsAnIndexPastAShortPaletteWhereverItLies) {
+    for (const std::int32_t width : {1, 15, 16, 17, 31, 32, 33}) {
+        Dib dib;
+        dib.width = width;
+        dib.height = -1;
+        const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+        dib.pixels.assign(stride, 1);
+        std::string error;
+        EXPECT_TRUE(check_dib(dib.bytes(), &error)) << width << ": " << error;
+        for (const std::int32_t x : {0, 15, 16, width - 1}) {
+            if (x >= width) continue;
+            Dib wrong = dib;
+            wrong.pixels[static_cast<std::size_t>(x)] = 2;
+            const std::vector<std::uint8_t> data = wrong.bytes();
+            EXPECT_FALSE(check_dib(data, &error)) << width << " wide, index 2 at " << x;
+            EXPECT_NE(error.find("pixel (" + std::to_string(x) + ", 0) names palette entry 2 of 2"), std::string::npos)
+                << width << " wide, at " << x << ": " << error;
+        }
+        // The padding after a row's pixels is no pixel.
+        if (stride > static_cast<std::size_t>(width)) {
+            Dib padded = dib;
+            padded.pixels.back() = 200;
+            EXPECT_TRUE(check_dib(padded.bytes(), &error)) << width << ": " << error;
+        }
+        Dib whole = dib;
+        whole.colours_used = 0;
+        whole.extra.assign(4 * 256, 0x40);
+        whole.pixels.assign(stride, 255);
+        const std::optional<Bitmap> bitmap = decode(whole, &error);
+        ASSERT_TRUE(bitmap) << width << ": " << error;
+        EXPECT_EQ(bitmap->at(width - 1, 0), 0x404040u) << width;
+    }
+}
+
 }  // namespace
 }  // namespace host
