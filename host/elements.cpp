@@ -102,7 +102,6 @@ const Bitmap* ElementEngine::bitmap(std::int32_t id) const {
     auto found = bitmaps_.find(id);
     if (found == bitmaps_.end()) return nullptr;
     const KeptBitmap& kept = found->second;
-    std::lock_guard guard(decode_lock_);
     // Decoded once and kept: the pointer given out stays good for the
     // engine's life.
     if (!kept.decoded) kept.decoded = std::make_unique<Bitmap>(decode_checked_dib(kept.data, kept.layout));

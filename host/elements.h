@@ -6,7 +6,6 @@
 #include <array>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,7 +41,8 @@ public:
     Address image_record(Address element) const;
     // A bitmap of the module that the elements show, decoded when first
     // asked for (a run that draws nothing decodes none); null for one the
-    // module lacks or that cannot be read.
+    // module lacks or that cannot be read. Like the rest of the panel, on
+    // the panel's thread.
     const Bitmap* bitmap(std::int32_t id) const;
     // Its width and height, known without decoding it.
     std::optional<std::pair<int, int>> bitmap_size(std::int32_t id) const;
@@ -124,9 +124,6 @@ private:
         mutable std::unique_ptr<Bitmap> decoded;
     };
     std::map<std::int32_t, KeptBitmap> bitmaps_;
-    // bitmap() may be asked from the thread that draws while another reads
-    // the states: the first decode of a bitmap is made under it.
-    mutable std::mutex decode_lock_;
     bool installed_ = false;
     unsigned frames_ = 0;
 };
