@@ -68,12 +68,21 @@ std::shared_ptr<const render::Image> copy_of(const render::Image& image) {
 }
 
 // The data of a frame event: the box of the picture it shows, as a PNG file.
+// With the picture before, the PNG holds only the pixels that changed, the
+// others transparent, and the frame says "over": the page draws it over
+// what it shows instead of in place of the box (png_bytes_of_changes).
 std::string frame_data(const std::string& gauge, std::uint64_t seq, std::uint64_t input, const render::Image& picture,
-                       const render::PixelBox& box) {
+                       const render::PixelBox& box, const render::Image* before = nullptr) {
+    std::optional<std::string> png;
+    if (before) png = render::png_bytes_of_changes(picture, *before, box);
+    const bool over = png.has_value();
+    if (!over) png = render::png_bytes(picture, box);
     std::string data = "{\"gauge\":" + json_text(gauge) + ",\"seq\":" + std::to_string(seq) + ",\"input\":" +
                        std::to_string(input) + ",\"x\":" + std::to_string(box.x) + ",\"y\":" + std::to_string(box.y) +
-                       ",\"w\":" + std::to_string(box.width) + ",\"h\":" + std::to_string(box.height) + ",\"png\":\"";
-    append_base64(render::png_bytes(picture, box), data);
+                       ",\"w\":" + std::to_string(box.width) + ",\"h\":" + std::to_string(box.height) +
+                       (over ? ",\"over\":true" : "") + ",\"png\":\"";
+    data.reserve(data.size() + (png->size() + 2) / 3 * 4 + 2);
+    append_base64(*png, data);
     data += "\"}";
     return data;
 }
@@ -694,7 +703,8 @@ bool PanelEngine::publish_frame(const std::string& gauge, render::Image& image, 
     }
     std::shared_ptr<const render::Image> kept = copy_of(image);
     ++seq;
-    StreamEvent frame{"frame", frame_data(gauge, seq, applied_, *kept, box), gauge};
+    StreamEvent frame{"frame", frame_data(gauge, seq, applied_, *kept, box, same_size ? last_picture.get() : nullptr),
+                      gauge};
     if (same_size) frame.whole = std::make_shared<WholePicture>(gauge, seq, applied_, kept);
     last_picture = std::move(kept);
     events_.publish(frame);

@@ -11,8 +11,9 @@
 //           a sprite
 //   sent    a turned frame as the live bench sends it: drawn, compared
 //           with the frame before for the box that changed, that box
-//           written as a PNG and the picture copied for the next frame
-//           (and the PNG's size, in KB)
+//           written as a PNG of the pixels that changed (of the whole box
+//           when one of them is not opaque) and the picture copied for
+//           the next frame (and the PNG's size, in KB)
 //   needles the last state with only its needles turned (the wind arrow),
 //           a degree more each frame, the sprites still; "-" for a gauge
 //           without a needle
@@ -135,7 +136,10 @@ Result measure(const std::string& path, unsigned frames) {
             host::render::PixelBox box{0, 0, image.width(), image.height()};
             if (before)
                 if (std::optional<host::render::PixelBox> changed = host::render::changed_box(image, *before)) box = *changed;
-            result.sent_bytes += host::render::png_bytes(image, box).size();
+            std::optional<std::string> png;
+            if (before) png = host::render::png_bytes_of_changes(image, *before, box);
+            if (!png) png = host::render::png_bytes(image, box);
+            result.sent_bytes += png->size();
             host::render::Image copy(image.width(), image.height());
             std::memcpy(cairo_image_surface_get_data(copy.surface()), cairo_image_surface_get_data(image.surface()),
                         static_cast<std::size_t>(cairo_image_surface_get_stride(image.surface())) * image.height());
