@@ -1,27 +1,25 @@
 #include "host/render/fast_deflate.h"
 
 #include <emmintrin.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace host::render {
 
 namespace {
 
-constexpr int kLiteralCodes = 286;  // literals, end of block, lengths
-constexpr int kDistanceCodes = 30;
+constexpr int kLiteralCodes = ZlibStream::kLiteralCodes;
+constexpr int kDistanceCodes = ZlibStream::kDistanceCodes;
 constexpr int kLengthCodeCodes = 19;
 constexpr int kEndOfBlock = 256;
 constexpr int kMaxCodeBits = 15;
 constexpr int kMaxLengthCodeBits = 7;
-constexpr std::size_t kBlockSymbols = 1 << 16;
+constexpr std::uint32_t kAdlerBase = 65521;
 constexpr std::size_t kMinMatch = 4, kMaxMatch = 258;
-constexpr std::uint32_t kMatchFlag = 0x80000000u;
+constexpr std::uint32_t kMatchFlag = 0x80000000u;  // a symbol that is a match
 
 // The extra bits of the length codes 257 to 285.
 constexpr std::uint8_t kLengthExtraBits[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
@@ -154,63 +152,85 @@ void canonical_codes(const std::uint8_t* lengths, int count, std::uint16_t* code
     }
 }
 
-// Bits written from the low end of each byte, into `out` from `at`, which
-// the caller has made long enough (with four bytes to spare).
-class BitWriter {
-public:
-    explicit BitWriter(std::string& out) : out_(out), at_(out.size()) {}
-    // Makes room for `bits` more bits.
-    void reserve(std::size_t bits) { out_.resize(at_ + (bits + count_) / 8 + 8); }
-    // At most 32 bits at a time.
-    void put(std::uint32_t value, unsigned bits) {
-        pending_ |= static_cast<std::uint64_t>(value) << count_;
-        count_ += bits;
-        if (count_ >= 32) {
-            const auto word = static_cast<std::uint32_t>(pending_);
-            std::memcpy(out_.data() + at_, &word, 4);
-            at_ += 4;
-            pending_ >>= 32;
-            count_ -= 32;
-        }
+// How far the bytes at `at` repeat the byte before them, given that the
+// first `known` do, up to the end of the data: flat colours and the
+// stretches of a picture that did not change, sixteen bytes at a time.
+std::size_t run_length(const unsigned char* data, std::size_t size, std::size_t at, std::size_t known) {
+    const std::size_t limit = size - at;
+    const __m128i repeated = _mm_set1_epi8(static_cast<char>(data[at - 1]));
+    std::size_t length = known;
+    while (length + 16 <= limit) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, repeated)));
+        if (same != 0xFFFF) return length + static_cast<std::size_t>(__builtin_ctz(~same));
+        length += 16;
     }
-    // Pads to a whole byte and cuts `out` to what was written.
-    void finish() {
-        while (count_ > 0) {
-            out_[at_++] = static_cast<char>(pending_ & 0xFF);
-            pending_ >>= 8;
-            count_ = count_ > 8 ? count_ - 8 : 0;
-        }
-        out_.resize(at_);
-    }
+    while (length < limit && data[at + length] == data[at - 1]) ++length;
+    return length;
+}
 
-private:
-    std::string& out_;
-    std::size_t at_;
-    std::uint64_t pending_ = 0;
-    unsigned count_ = 0;
-};
+}  // namespace
 
-// One block's symbols: a literal byte, or kMatchFlag | length << 16 | distance.
-struct Block {
-    std::vector<std::uint32_t> symbols;  // the first `count`
-    std::size_t count = 0;
-    std::uint32_t literal_frequency[kLiteralCodes] = {};
-    std::uint32_t distance_frequency[kDistanceCodes] = {};
+ZlibStream::ZlibStream(std::string& out)
+    : out_(out), symbols_(std::make_unique_for_overwrite<std::uint32_t[]>(kBlockSymbols)) {
+    out_ += '\x78';  // deflate, 32 KiB window
+    out_ += '\x01';  // the fastest compression; the header a multiple of 31
+    written_ = out_.size();
+}
 
-    void clear() {
-        count = 0;
-        std::fill(std::begin(literal_frequency), std::end(literal_frequency), 0);
-        std::fill(std::begin(distance_frequency), std::end(distance_frequency), 0);
-    }
-};
+void ZlibStream::reduce_sums() {
+    sum_ %= kAdlerBase;
+    sum_of_sums_ %= kAdlerBase;
+    until_reduced_ = kAdlerRun;
+}
 
-// Writes the block with Huffman codes of its own (BTYPE 2).
-void write_block(Block& block, bool last, BitWriter& writer) {
+void ZlibStream::write_repeats() {
     const CodeTables& tables = code_tables();
-    ++block.literal_frequency[kEndOfBlock];
+    std::size_t left = repeats_;
+    repeats_ = 0;
+    std::size_t carried = 0;  // bytes the matches carry
+    while (left >= 3) {
+        const std::size_t length = left <= kMaxMatch ? left : left - kMaxMatch < 3 ? left - 3 : kMaxMatch;
+        if (count_ == kBlockSymbols) write_block(false);
+        symbols_[count_++] = kMatchFlag | static_cast<std::uint32_t>(length) << 16 | 1u;
+        ++literal_frequency_[tables.length_symbol[length]];
+        ++distance_frequency_[0];
+        left -= length;
+        carried += length;
+    }
+    // Adler-32 of those bytes at once: n more bytes of value v add n v to
+    // the sum, and n times the sum before plus v n (n + 1) / 2 to the sum
+    // of sums.
+    if (carried != 0) {
+        reduce_sums();
+        const auto value = static_cast<std::uint64_t>(last_);
+        const auto n = static_cast<std::uint64_t>(carried);
+        const std::uint64_t triangle = (n % 2 == 0 ? (n / 2) * (n + 1) : n * ((n + 1) / 2)) % kAdlerBase;
+        sum_of_sums_ = static_cast<std::uint32_t>((sum_of_sums_ + n % kAdlerBase * sum_ + value * triangle) % kAdlerBase);
+        sum_ = static_cast<std::uint32_t>((sum_ + n % kAdlerBase * value) % kAdlerBase);
+    }
+    for (; left > 0; --left) literal(static_cast<unsigned char>(last_));
+}
+
+void ZlibStream::put_bits(std::uint32_t value, unsigned bits) {
+    bits_ |= static_cast<std::uint64_t>(value) << bit_count_;
+    bit_count_ += bits;
+    if (bit_count_ >= 32) {
+        const auto word = static_cast<std::uint32_t>(bits_);
+        std::memcpy(out_.data() + written_, &word, 4);
+        written_ += 4;
+        bits_ >>= 32;
+        bit_count_ -= 32;
+    }
+}
+
+// Writes the block with Huffman codes of its own (BTYPE 2), then starts the next.
+void ZlibStream::write_block(bool last) {
+    const CodeTables& tables = code_tables();
+    ++literal_frequency_[kEndOfBlock];
     std::uint8_t literal_lengths[kLiteralCodes], distance_lengths[kDistanceCodes];
-    huffman_lengths(block.literal_frequency, kLiteralCodes, kMaxCodeBits, literal_lengths);
-    huffman_lengths(block.distance_frequency, kDistanceCodes, kMaxCodeBits, distance_lengths);
+    huffman_lengths(literal_frequency_, kLiteralCodes, kMaxCodeBits, literal_lengths);
+    huffman_lengths(distance_frequency_, kDistanceCodes, kMaxCodeBits, distance_lengths);
     std::uint16_t literal_codes[kLiteralCodes] = {}, distance_codes[kDistanceCodes] = {};
     canonical_codes(literal_lengths, kLiteralCodes, literal_codes);
     canonical_codes(distance_lengths, kDistanceCodes, distance_codes);
@@ -227,7 +247,8 @@ void write_block(Block& block, bool last, BitWriter& writer) {
     struct Item {
         std::uint8_t symbol, extra;
     };
-    std::vector<Item> items;
+    Item items[kLiteralCodes + kDistanceCodes];
+    int item_count = 0;
     std::uint32_t length_code_frequency[kLengthCodeCodes] = {};
     for (int at = 0; at < sequence_length;) {
         const std::uint8_t value = sequence[at];
@@ -237,25 +258,25 @@ void write_block(Block& block, bool last, BitWriter& writer) {
         if (value == 0) {
             while (run >= 11) {
                 const int part = std::min(run, 138);
-                items.push_back({18, static_cast<std::uint8_t>(part - 11)});
+                items[item_count++] = {18, static_cast<std::uint8_t>(part - 11)};
                 run -= part;
             }
             if (run >= 3) {
-                items.push_back({17, static_cast<std::uint8_t>(run - 3)});
+                items[item_count++] = {17, static_cast<std::uint8_t>(run - 3)};
                 run = 0;
             }
         } else {
-            items.push_back({value, 0});
+            items[item_count++] = {value, 0};
             --run;
             while (run >= 3) {
                 const int part = std::min(run, 6);
-                items.push_back({16, static_cast<std::uint8_t>(part - 3)});
+                items[item_count++] = {16, static_cast<std::uint8_t>(part - 3)};
                 run -= part;
             }
         }
-        for (; run > 0; --run) items.push_back({value, 0});
+        for (; run > 0; --run) items[item_count++] = {value, 0};
     }
-    for (const Item& item : items) ++length_code_frequency[item.symbol];
+    for (int n = 0; n < item_count; ++n) ++length_code_frequency[items[n].symbol];
     std::uint8_t length_code_lengths[kLengthCodeCodes];
     std::uint16_t length_code_codes[kLengthCodeCodes] = {};
     huffman_lengths(length_code_frequency, kLengthCodeCodes, kMaxLengthCodeBits, length_code_lengths);
@@ -267,98 +288,97 @@ void write_block(Block& block, bool last, BitWriter& writer) {
     static constexpr std::uint8_t repeat_bits[kLengthCodeCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                                    0, 0, 0, 0, 0, 0, 2, 3, 7};
 
-    // The block's exact size, then the block.
+    // The block's exact size, room for it, then the block.
     std::size_t bits = 3 + 5 + 5 + 4 + 3 * static_cast<std::size_t>(order_count);
-    for (const Item& item : items) bits += length_code_lengths[item.symbol] + repeat_bits[item.symbol];
+    for (int n = 0; n < item_count; ++n)
+        bits += length_code_lengths[items[n].symbol] + repeat_bits[items[n].symbol];
     for (int symbol = 0; symbol < kLiteralCodes; ++symbol)
-        bits += static_cast<std::size_t>(block.literal_frequency[symbol]) * literal_lengths[symbol];
+        bits += static_cast<std::size_t>(literal_frequency_[symbol]) * literal_lengths[symbol];
     for (int symbol = 257; symbol < kLiteralCodes; ++symbol)
-        bits += static_cast<std::size_t>(block.literal_frequency[symbol]) * kLengthExtraBits[symbol - 257];
+        bits += static_cast<std::size_t>(literal_frequency_[symbol]) * kLengthExtraBits[symbol - 257];
     for (int code = 0; code < kDistanceCodes; ++code)
-        bits += static_cast<std::size_t>(block.distance_frequency[code]) *
+        bits += static_cast<std::size_t>(distance_frequency_[code]) *
                 (distance_lengths[code] + tables.distance_bits[code]);
-    writer.reserve(bits);
+    out_.resize(written_ + (bits + bit_count_) / 8 + 8);
 
-    writer.put(last ? 1 : 0, 1);
-    writer.put(2, 2);
-    writer.put(static_cast<std::uint32_t>(literal_count - 257), 5);
-    writer.put(static_cast<std::uint32_t>(distance_count - 1), 5);
-    writer.put(static_cast<std::uint32_t>(order_count - 4), 4);
-    for (int n = 0; n < order_count; ++n) writer.put(length_code_lengths[order[n]], 3);
-    for (const Item& item : items) {
-        writer.put(length_code_codes[item.symbol], length_code_lengths[item.symbol]);
-        if (repeat_bits[item.symbol] != 0) writer.put(item.extra, repeat_bits[item.symbol]);
+    put_bits(last ? 1 : 0, 1);
+    put_bits(2, 2);
+    put_bits(static_cast<std::uint32_t>(literal_count - 257), 5);
+    put_bits(static_cast<std::uint32_t>(distance_count - 1), 5);
+    put_bits(static_cast<std::uint32_t>(order_count - 4), 4);
+    for (int n = 0; n < order_count; ++n) put_bits(length_code_lengths[order[n]], 3);
+    for (int n = 0; n < item_count; ++n) {
+        put_bits(length_code_codes[items[n].symbol], length_code_lengths[items[n].symbol]);
+        if (repeat_bits[items[n].symbol] != 0) put_bits(items[n].extra, repeat_bits[items[n].symbol]);
     }
-    for (std::size_t n = 0; n < block.count; ++n) {
-        const std::uint32_t symbol = block.symbols[n];
-        if (!(symbol & kMatchFlag)) {
-            writer.put(literal_codes[symbol], literal_lengths[symbol]);
+    // The symbols, with the bit buffer in locals: put_bits' members would
+    // go through memory at every symbol.
+    std::uint64_t pending = bits_;
+    unsigned count = bit_count_;
+    unsigned char* to = reinterpret_cast<unsigned char*>(out_.data()) + written_;
+    auto put = [&](std::uint32_t value, unsigned length) {
+        pending |= static_cast<std::uint64_t>(value) << count;
+        count += length;
+        if (count >= 32) {
+            const auto word = static_cast<std::uint32_t>(pending);
+            std::memcpy(to, &word, 4);
+            to += 4;
+            pending >>= 32;
+            count -= 32;
+        }
+    };
+    const std::uint32_t* symbol = symbols_.get();
+    for (const std::uint32_t* const end = symbol + count_; symbol != end; ++symbol) {
+        if (!(*symbol & kMatchFlag)) {
+            put(literal_codes[*symbol], literal_lengths[*symbol]);
             continue;
         }
-        const unsigned length = (symbol >> 16) & 0x1FF, distance = symbol & 0xFFFF;
+        const unsigned length = (*symbol >> 16) & 0x1FF, distance = *symbol & 0xFFFF;
         const unsigned length_symbol = tables.length_symbol[length];
-        writer.put(literal_codes[length_symbol] | static_cast<std::uint32_t>(tables.length_extra[length])
-                                                      << literal_lengths[length_symbol],
-                   literal_lengths[length_symbol] + tables.length_bits[length]);
+        put(literal_codes[length_symbol] | static_cast<std::uint32_t>(tables.length_extra[length])
+                                               << literal_lengths[length_symbol],
+            literal_lengths[length_symbol] + tables.length_bits[length]);
         const int code = tables.distance_code(distance);
-        writer.put(distance_codes[code] | (distance - tables.distance_base[code]) << distance_lengths[code],
-                   distance_lengths[code] + tables.distance_bits[code]);
+        put(distance_codes[code] | (distance - tables.distance_base[code]) << distance_lengths[code],
+            distance_lengths[code] + tables.distance_bits[code]);
     }
-    writer.put(literal_codes[kEndOfBlock], literal_lengths[kEndOfBlock]);
+    put(literal_codes[kEndOfBlock], literal_lengths[kEndOfBlock]);
+    bits_ = pending;
+    bit_count_ = count;
+    written_ = static_cast<std::size_t>(to - reinterpret_cast<unsigned char*>(out_.data()));
+
+    count_ = 0;
+    std::fill(std::begin(literal_frequency_), std::end(literal_frequency_), 0);
+    std::fill(std::begin(distance_frequency_), std::end(distance_frequency_), 0);
 }
 
-// How far the bytes at `at` repeat the byte before them, given that the
-// first `known` do, up to the longest match and the end of the data: the
-// stretches of a picture that did not change, sixteen bytes at a time.
-std::size_t run_length(const unsigned char* data, std::size_t size, std::size_t at, std::size_t known) {
-    const std::size_t limit = std::min(kMaxMatch, size - at);
-    const __m128i repeated = _mm_set1_epi8(static_cast<char>(data[at - 1]));
-    std::size_t length = known;
-    while (length + 16 <= limit) {
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length));
-        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, repeated)));
-        if (same != 0xFFFF) return length + static_cast<std::size_t>(__builtin_ctz(~same));
-        length += 16;
+void ZlibStream::finish() {
+    if (repeats_ != 0) write_repeats();
+    write_block(true);
+    while (bit_count_ > 0) {
+        out_[written_++] = static_cast<char>(bits_ & 0xFF);
+        bits_ >>= 8;
+        bit_count_ = bit_count_ > 8 ? bit_count_ - 8 : 0;
     }
-    while (length < limit && data[at + length] == data[at - 1]) ++length;
-    return length;
+    out_.resize(written_);
+    reduce_sums();
+    const std::uint32_t adler = sum_of_sums_ << 16 | sum_;
+    for (int shift = 24; shift >= 0; shift -= 8) out_ += static_cast<char>((adler >> shift) & 0xFF);
 }
-
-}  // namespace
 
 void append_zlib_stream(const unsigned char* data, std::size_t size, std::string& out) {
-    out += '\x78';  // deflate, 32 KiB window
-    out += '\x01';  // the fastest compression; the header a multiple of 31
-    BitWriter writer(out);
-    const CodeTables& tables = code_tables();
-    Block block;
-    block.symbols.resize(kBlockSymbols);
+    ZlibStream stream(out);
     std::size_t at = 0;
-    do {
-        block.clear();
-        std::uint32_t* symbol = block.symbols.data();
-        std::uint32_t* const end = symbol + kBlockSymbols;
-        while (at < size && symbol != end) {
-            // A run of the byte before: rows that did not change, flat
-            // colours. Anything else is a literal.
-            if (at > 0 && at + kMinMatch <= size && load32(data + at) == data[at - 1] * 0x01010101u) {
-                const std::size_t length = run_length(data, size, at, kMinMatch);
-                *symbol++ = kMatchFlag | static_cast<std::uint32_t>(length) << 16 | 1u;
-                ++block.literal_frequency[tables.length_symbol[length]];
-                ++block.distance_frequency[0];
-                at += length;
-            } else {
-                *symbol++ = data[at];
-                ++block.literal_frequency[data[at]];
-                ++at;
-            }
+    while (at < size) {
+        if (at > 0 && at + kMinMatch <= size && load32(data + at) == data[at - 1] * 0x01010101u) {
+            const std::size_t length = run_length(data, size, at, kMinMatch);
+            stream.repeat(length);
+            at += length;
+        } else {
+            stream.byte(data[at++]);
         }
-        block.count = static_cast<std::size_t>(symbol - block.symbols.data());
-        write_block(block, at == size, writer);
-    } while (at < size);
-    writer.finish();
-    const auto adler = static_cast<std::uint32_t>(adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(size)));
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((adler >> shift) & 0xFF);
+    }
+    stream.finish();
 }
 
 }  // namespace host::render

@@ -8,12 +8,76 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace host::render {
 
-// Appends the zlib stream (header, deflate blocks, Adler-32) of `size` bytes
-// at `data` to `out`.
+// A zlib stream appended to a string byte by byte, or a run at a time, so
+// that a writer that knows where its data repeats (a stretch of pixels that
+// did not change) never lays those bytes out.
+class ZlibStream {
+public:
+    static constexpr int kLiteralCodes = 286;  // literals, end of block, lengths
+    static constexpr int kDistanceCodes = 30;
+
+    // Appends the stream's header to `out`, which the stream then owns
+    // until finish().
+    explicit ZlibStream(std::string& out);
+    ZlibStream(const ZlibStream&) = delete;
+    ZlibStream& operator=(const ZlibStream&) = delete;
+
+    void byte(unsigned char value) {
+        if (value == last_) {
+            ++repeats_;
+            return;
+        }
+        if (repeats_ != 0) write_repeats();
+        literal(value);
+    }
+    // The last byte `count` times more; after at least one byte.
+    void repeat(std::size_t count) { repeats_ += count; }
+    // Ends the stream: its last block and the Adler-32 of its bytes.
+    void finish();
+
+private:
+    void literal(unsigned char value) {
+        if (count_ == kBlockSymbols) write_block(false);
+        symbols_[count_++] = value;
+        ++literal_frequency_[value];
+        last_ = value;
+        sum_ += value;
+        sum_of_sums_ += sum_;
+        if (--until_reduced_ == 0) reduce_sums();
+    }
+    void write_repeats();
+    void write_block(bool last);
+    void reduce_sums();
+    void put_bits(std::uint32_t value, unsigned bits);
+
+    static constexpr std::size_t kBlockSymbols = 1 << 16;
+    static constexpr int kAdlerRun = 5552;  // bytes summed before 32 bits could overflow
+
+    std::string& out_;
+    // The block being gathered: a literal byte, or kMatchFlag | length << 16
+    // | distance; and how often each code comes.
+    std::unique_ptr<std::uint32_t[]> symbols_;
+    std::size_t count_ = 0;
+    std::uint32_t literal_frequency_[kLiteralCodes] = {};
+    std::uint32_t distance_frequency_[kDistanceCodes] = {};
+    int last_ = -1;  // the last byte, -1 before the first
+    std::size_t repeats_ = 0;
+    // Adler-32's two sums, reduced every kAdlerRun bytes.
+    std::uint32_t sum_ = 1, sum_of_sums_ = 0;
+    int until_reduced_ = kAdlerRun;
+    // Bits not yet written, from the low end, and where they go.
+    std::size_t written_;
+    std::uint64_t bits_ = 0;
+    unsigned bit_count_ = 0;
+};
+
+// Appends the zlib stream of `size` bytes at `data` to `out`.
 void append_zlib_stream(const unsigned char* data, std::size_t size, std::string& out);
 
 }  // namespace host::render

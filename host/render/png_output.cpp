@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <png.h>
+#include <emmintrin.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -101,58 +102,90 @@ std::size_t begin_chunk(std::string& out, const char* type) {
     return start;
 }
 
-// The PNG file of `rows` (box.height scanlines, each a filter byte and the
-// row's pixels of `channels` bytes).
-std::string png_file(const unsigned char* rows, std::size_t size, const PixelBox& box, int channels) {
+// A PNG file's signature and header, of a box of RGBA (4 channels) or RGB
+// (3) pixels.
+std::string png_start(const PixelBox& box, int channels) {
     std::string out("\x89PNG\r\n\x1a\n", 8);
-    std::size_t chunk = begin_chunk(out, "IHDR");
+    const std::size_t chunk = begin_chunk(out, "IHDR");
     append_be32(out, static_cast<std::uint32_t>(box.width));
     append_be32(out, static_cast<std::uint32_t>(box.height));
-    out += '\x08';                               // bits per channel
-    out += channels == 4 ? '\x06' : '\x02';     // RGBA or RGB
-    out.append(3, '\0');                         // deflate, adaptive filters, not interlaced
+    out += '\x08';                            // bits per channel
+    out += channels == 4 ? '\x06' : '\x02';  // RGBA or RGB
+    out.append(3, '\0');                      // deflate, adaptive filters, not interlaced
     end_chunk(out, chunk);
-    chunk = begin_chunk(out, "IDAT");
-    append_zlib_stream(rows, size, out);
-    end_chunk(out, chunk);
-    end_chunk(out, begin_chunk(out, "IEND"));
     return out;
 }
 
+void append_end(std::string& out) { end_chunk(out, begin_chunk(out, "IEND")); }
+
 // The scanlines of `box` filtered by their left neighbour (filter 1), of
-// `channels` bytes a pixel (3: the picture is opaque); with `before`, a
-// pixel the same in both pictures is written transparent. False when, with
-// `before`, a pixel that differs is not opaque.
-bool filtered_rows(const unsigned char* now, const unsigned char* before, std::size_t stride, const PixelBox& box,
-                   int channels, unsigned char* to) {
+// `channels` bytes a pixel (3: the picture is opaque).
+void filtered_rows(const unsigned char* data, std::size_t stride, const PixelBox& box, int channels,
+                   unsigned char* to) {
     for (int y = box.y; y < box.y + box.height; ++y) {
-        const std::size_t start = static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(box.x);
-        const unsigned char* row = now + start;
-        const unsigned char* old = before ? before + start : nullptr;
+        const unsigned char* row = data + static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(box.x);
         *to++ = 1;
         std::uint32_t left = 0;
         for (int x = 0; x < box.width; ++x) {
             std::uint32_t pixel;
             std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), 4);
-            std::uint32_t rgba;
-            if (old) {
-                std::uint32_t was;
-                std::memcpy(&was, old + 4 * static_cast<std::size_t>(x), 4);
-                if (pixel == was) {
-                    rgba = 0;
-                } else {
-                    if ((pixel >> 24) != 0xFF) return false;
-                    rgba = rgba_of(pixel);
-                }
-            } else {
-                rgba = rgba_of(pixel);
-            }
+            std::uint32_t rgba = rgba_of(pixel);
             if (channels == 3) rgba &= 0x00FFFFFFu;
             // Four bytes written, `channels` kept: the buffer has a byte to spare.
             const std::uint32_t difference = byte_differences(rgba, left);
             std::memcpy(to, &difference, 4);
             to += channels;
             left = rgba;
+        }
+    }
+}
+
+void put_pixel(ZlibStream& stream, std::uint32_t bytes) {
+    for (int n = 0; n < 4; ++n) stream.byte(static_cast<unsigned char>(bytes >> (8 * n)));
+}
+
+// The IDAT data of `box` of `now`, RGBA filtered by left neighbours, with
+// every pixel the same in `before` transparent: what did not change is
+// never laid out but written as runs of zeros (after the first such pixel
+// of a stretch, whose difference from its left neighbour is not zero).
+// False when a pixel that changed is not opaque.
+bool write_changes(const unsigned char* now, const unsigned char* before, std::size_t stride, const PixelBox& box,
+                   ZlibStream& stream) {
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        const std::size_t start = static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(box.x);
+        const unsigned char* row = now + start;
+        const unsigned char* old = before + start;
+        auto same = [&](int x) { return std::memcmp(row + 4 * x, old + 4 * x, 4) == 0; };
+        stream.byte(1);
+        std::uint32_t left = 0;
+        for (int x = 0; x < box.width;) {
+            const int unchanged = x;
+            while (x + 4 <= box.width &&
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x)),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 4 * x)))) ==
+                       0xFFFF)
+                x += 4;
+            while (x < box.width && same(x)) ++x;
+            if (x > unchanged) {
+                std::size_t zeros = 4 * static_cast<std::size_t>(x - unchanged);
+                if (left != 0) {
+                    put_pixel(stream, byte_differences(0, left));
+                    zeros -= 4;
+                }
+                if (zeros != 0) {
+                    stream.byte(0);
+                    stream.repeat(zeros - 1);
+                }
+                left = 0;
+                if (x == box.width) break;
+            }
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), 4);
+            if ((pixel >> 24) != 0xFF) return false;
+            const std::uint32_t rgba = rgba_of(pixel);
+            put_pixel(stream, byte_differences(rgba, left));
+            left = rgba;
+            ++x;
         }
     }
     return true;
@@ -164,24 +197,28 @@ void check_box(const Image& image, const PixelBox& box) {
         throw HostError("cannot write a PNG picture: the rectangle is not inside the picture");
 }
 
-std::optional<std::string> box_png(const Image& image, const Image* before, const PixelBox& box) {
+std::string box_png(const Image& image, const PixelBox& box) {
     cairo_surface_t* surface = image.surface();
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
-    const int channels = before || has_alpha(data, stride, box) ? 4 : 3;
+    const int channels = has_alpha(data, stride, box) ? 4 : 3;
     const std::size_t size =
         static_cast<std::size_t>(box.height) * (1 + static_cast<std::size_t>(box.width) * channels);
     const auto rows = std::make_unique_for_overwrite<unsigned char[]>(size + 1);
-    const unsigned char* old = before ? cairo_image_surface_get_data(before->surface()) : nullptr;
-    if (!filtered_rows(data, old, stride, box, channels, rows.get())) return std::nullopt;
-    return png_file(rows.get(), size, box, channels);
+    filtered_rows(data, stride, box, channels, rows.get());
+    std::string out = png_start(box, channels);
+    const std::size_t chunk = begin_chunk(out, "IDAT");
+    append_zlib_stream(rows.get(), size, out);
+    end_chunk(out, chunk);
+    append_end(out);
+    return out;
 }
 
 }  // namespace
 
 std::string png_bytes(const Image& image, const PixelBox& box) {
     check_box(image, box);
-    return *box_png(image, nullptr, box);
+    return box_png(image, box);
 }
 
 std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& before, const PixelBox& box) {
@@ -189,7 +226,17 @@ std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& b
     if (before.empty() || before.width() != now.width() || before.height() != now.height() ||
         cairo_image_surface_get_stride(before.surface()) != cairo_image_surface_get_stride(now.surface()))
         throw HostError("cannot write a PNG picture of changes: the pictures differ in size");
-    return box_png(now, &before, box);
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(now.surface()));
+    std::string out = png_start(box, 4);
+    const std::size_t chunk = begin_chunk(out, "IDAT");
+    ZlibStream stream(out);
+    if (!write_changes(cairo_image_surface_get_data(now.surface()), cairo_image_surface_get_data(before.surface()),
+                       stride, box, stream))
+        return std::nullopt;
+    stream.finish();
+    end_chunk(out, chunk);
+    append_end(out);
+    return out;
 }
 
 // libpng reports errors by longjmp, hence each step below sets its jump
