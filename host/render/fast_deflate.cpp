@@ -12,62 +12,43 @@ namespace host::render {
 namespace {
 
 constexpr int kLiteralCodes = ZlibStream::kLiteralCodes;
-constexpr int kDistanceCodes = ZlibStream::kDistanceCodes;
+constexpr int kDistanceCodes = 30;
 constexpr int kLengthCodeCodes = 19;
 constexpr int kEndOfBlock = 256;
 constexpr int kMaxCodeBits = 15;
 constexpr int kMaxLengthCodeBits = 7;
 constexpr std::uint32_t kAdlerBase = 65521;
 constexpr std::size_t kMinMatch = 4, kMaxMatch = 258;
-constexpr std::uint32_t kMatchFlag = 0x80000000u;  // a symbol that is a match
 
 // The extra bits of the length codes 257 to 285.
 constexpr std::uint8_t kLengthExtraBits[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 
-// The deflate format's length and distance codes (RFC 1951, 3.2.5).
-struct CodeTables {
-    std::uint16_t length_symbol[kMaxMatch + 1];  // by match length, 3 to 258
-    std::uint8_t length_bits[kMaxMatch + 1];
-    std::uint16_t length_extra[kMaxMatch + 1];
-    std::uint8_t distance_code_small[256];  // distance 1 to 256, by distance - 1
-    std::uint8_t distance_code_large[256];  // above: by (distance - 1) / 128
-    std::uint16_t distance_base[kDistanceCodes];
-    std::uint8_t distance_bits[kDistanceCodes];
+// The deflate format's length codes (RFC 1951, 3.2.5), by match length.
+struct LengthCodes {
+    std::uint16_t symbol[kMaxMatch + 1];  // 257 to 285, for lengths 3 to 258
+    std::uint8_t extra_bits[kMaxMatch + 1];
+    std::uint16_t extra[kMaxMatch + 1];
 
-    CodeTables() {
-        static constexpr std::uint16_t length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    LengthCodes() {
+        static constexpr std::uint16_t base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
         for (int code = 0; code < 29; ++code) {
-            const unsigned first = length_base[code];
+            const unsigned first = base[code];
             const unsigned last = std::min<unsigned>(first + (1u << kLengthExtraBits[code]) - 1, kMaxMatch);
             // 258 has its own code (285); code 284 stops at 257.
             for (unsigned length = first; length <= last && (length < kMaxMatch || code == 28); ++length) {
-                length_symbol[length] = static_cast<std::uint16_t>(257 + code);
-                length_bits[length] = kLengthExtraBits[code];
-                length_extra[length] = static_cast<std::uint16_t>(length - first);
+                symbol[length] = static_cast<std::uint16_t>(257 + code);
+                extra_bits[length] = kLengthExtraBits[code];
+                extra[length] = static_cast<std::uint16_t>(length - first);
             }
         }
-        unsigned base = 1;
-        for (int code = 0; code < kDistanceCodes; ++code) {
-            const int bits = code < 4 ? 0 : code / 2 - 1;
-            distance_base[code] = static_cast<std::uint16_t>(base);
-            distance_bits[code] = static_cast<std::uint8_t>(bits);
-            for (unsigned distance = base; distance < base + (1u << bits); ++distance) {
-                if (distance <= 256) distance_code_small[distance - 1] = static_cast<std::uint8_t>(code);
-                else distance_code_large[(distance - 1) >> 7] = static_cast<std::uint8_t>(code);
-            }
-            base += 1u << bits;
-        }
-    }
-    int distance_code(unsigned distance) const {
-        return distance <= 256 ? distance_code_small[distance - 1] : distance_code_large[(distance - 1) >> 7];
     }
 };
 
-const CodeTables& code_tables() {
-    static const CodeTables tables;
-    return tables;
+const LengthCodes& length_codes() {
+    static const LengthCodes codes;
+    return codes;
 }
 
 std::uint32_t load32(const unsigned char* at) {
@@ -172,7 +153,7 @@ std::size_t run_length(const unsigned char* data, std::size_t size, std::size_t 
 }  // namespace
 
 ZlibStream::ZlibStream(std::string& out)
-    : out_(out), symbols_(std::make_unique_for_overwrite<std::uint32_t[]>(kBlockSymbols)) {
+    : out_(out), symbols_(std::make_unique_for_overwrite<std::uint16_t[]>(kBlockSymbols)) {
     out_ += '\x78';  // deflate, 32 KiB window
     out_ += '\x01';  // the fastest compression; the header a multiple of 31
     written_ = out_.size();
@@ -185,29 +166,31 @@ void ZlibStream::reduce_sums() {
 }
 
 void ZlibStream::write_repeats() {
-    const CodeTables& tables = code_tables();
+    const LengthCodes& codes = length_codes();
     std::size_t left = repeats_;
     repeats_ = 0;
     std::size_t carried = 0;  // bytes the matches carry
     while (left >= 3) {
         const std::size_t length = left <= kMaxMatch ? left : left - kMaxMatch < 3 ? left - 3 : kMaxMatch;
         if (count_ == kBlockSymbols) write_block(false);
-        symbols_[count_++] = kMatchFlag | static_cast<std::uint32_t>(length) << 16 | 1u;
-        ++literal_frequency_[tables.length_symbol[length]];
-        ++distance_frequency_[0];
+        symbols_[count_++] = static_cast<std::uint16_t>(kMatchSymbol + length);
+        ++literal_frequency_[codes.symbol[length]];
+        ++distance_used_;
         left -= length;
         carried += length;
     }
     // Adler-32 of those bytes at once: n more bytes of value v add n v to
     // the sum, and n times the sum before plus v n (n + 1) / 2 to the sum
-    // of sums.
+    // of sums; each product of two numbers below the modulus fits 32 bits.
     if (carried != 0) {
         reduce_sums();
-        const auto value = static_cast<std::uint64_t>(last_);
-        const auto n = static_cast<std::uint64_t>(carried);
-        const std::uint64_t triangle = (n % 2 == 0 ? (n / 2) * (n + 1) : n * ((n + 1) / 2)) % kAdlerBase;
-        sum_of_sums_ = static_cast<std::uint32_t>((sum_of_sums_ + n % kAdlerBase * sum_ + value * triangle) % kAdlerBase);
-        sum_ = static_cast<std::uint32_t>((sum_ + n % kAdlerBase * value) % kAdlerBase);
+        const auto value = static_cast<std::uint32_t>(last_);
+        const std::uint32_t n = static_cast<std::uint32_t>(carried) % kAdlerBase;
+        std::uint32_t a = static_cast<std::uint32_t>(carried), b = a + 1;
+        (a % 2 == 0 ? a : b) /= 2;
+        const std::uint32_t triangle = (a % kAdlerBase) * (b % kAdlerBase) % kAdlerBase;
+        sum_of_sums_ = (sum_of_sums_ + n * sum_ % kAdlerBase + value * triangle % kAdlerBase) % kAdlerBase;
+        sum_ = (sum_ + n * value) % kAdlerBase;
     }
     for (; left > 0; --left) literal(static_cast<unsigned char>(last_));
 }
@@ -226,11 +209,13 @@ void ZlibStream::put_bits(std::uint32_t value, unsigned bits) {
 
 // Writes the block with Huffman codes of its own (BTYPE 2), then starts the next.
 void ZlibStream::write_block(bool last) {
-    const CodeTables& tables = code_tables();
+    const LengthCodes& codes = length_codes();
     ++literal_frequency_[kEndOfBlock];
     std::uint8_t literal_lengths[kLiteralCodes], distance_lengths[kDistanceCodes];
     huffman_lengths(literal_frequency_, kLiteralCodes, kMaxCodeBits, literal_lengths);
-    huffman_lengths(distance_frequency_, kDistanceCodes, kMaxCodeBits, distance_lengths);
+    // Every match is one byte back: distance code 0.
+    std::uint32_t distance_frequency[kDistanceCodes] = {distance_used_};
+    huffman_lengths(distance_frequency, kDistanceCodes, kMaxCodeBits, distance_lengths);
     std::uint16_t literal_codes[kLiteralCodes] = {}, distance_codes[kDistanceCodes] = {};
     canonical_codes(literal_lengths, kLiteralCodes, literal_codes);
     canonical_codes(distance_lengths, kDistanceCodes, distance_codes);
@@ -296,9 +281,7 @@ void ZlibStream::write_block(bool last) {
         bits += static_cast<std::size_t>(literal_frequency_[symbol]) * literal_lengths[symbol];
     for (int symbol = 257; symbol < kLiteralCodes; ++symbol)
         bits += static_cast<std::size_t>(literal_frequency_[symbol]) * kLengthExtraBits[symbol - 257];
-    for (int code = 0; code < kDistanceCodes; ++code)
-        bits += static_cast<std::size_t>(distance_frequency_[code]) *
-                (distance_lengths[code] + tables.distance_bits[code]);
+    bits += static_cast<std::size_t>(distance_used_) * distance_lengths[0];
     out_.resize(written_ + (bits + bit_count_) / 8 + 8);
 
     put_bits(last ? 1 : 0, 1);
@@ -311,36 +294,43 @@ void ZlibStream::write_block(bool last) {
         put_bits(length_code_codes[items[n].symbol], length_code_lengths[items[n].symbol]);
         if (repeat_bits[items[n].symbol] != 0) put_bits(items[n].extra, repeat_bits[items[n].symbol]);
     }
-    // The symbols, with the bit buffer in locals: put_bits' members would
-    // go through memory at every symbol.
-    std::uint64_t pending = bits_;
-    unsigned count = bit_count_;
+    // The symbols, with the bits in 32-bit locals (fewer steps than 64-bit
+    // ones on a 32-bit machine, none through memory) and no branch: each
+    // code is or-ed in, four bytes stored, and the stream moves on by the
+    // whole bytes it has. Below 8 bits left over, a code of up to 15 bits
+    // and the extra bits of up to 5 fit.
     unsigned char* to = reinterpret_cast<unsigned char*>(out_.data()) + written_;
+    while (bit_count_ >= 8) {
+        *to++ = static_cast<unsigned char>(bits_ & 0xFF);
+        bits_ >>= 8;
+        bit_count_ -= 8;
+    }
+    std::uint32_t pending = static_cast<std::uint32_t>(bits_);
+    unsigned count = bit_count_;
     auto put = [&](std::uint32_t value, unsigned length) {
-        pending |= static_cast<std::uint64_t>(value) << count;
+        pending |= value << count;
         count += length;
-        if (count >= 32) {
-            const auto word = static_cast<std::uint32_t>(pending);
-            std::memcpy(to, &word, 4);
-            to += 4;
-            pending >>= 32;
-            count -= 32;
-        }
+        std::memcpy(to, &pending, 4);
+        const unsigned whole = count >> 3;
+        to += whole;
+        pending >>= 8 * whole;
+        count &= 7;
     };
-    const std::uint32_t* symbol = symbols_.get();
-    for (const std::uint32_t* const end = symbol + count_; symbol != end; ++symbol) {
-        if (!(*symbol & kMatchFlag)) {
-            put(literal_codes[*symbol], literal_lengths[*symbol]);
+    std::uint32_t literal_entries[kLiteralCodes];  // code | length << 16
+    for (int symbol = 0; symbol < kLiteralCodes; ++symbol)
+        literal_entries[symbol] = literal_codes[symbol] | static_cast<std::uint32_t>(literal_lengths[symbol]) << 16;
+    const std::uint16_t* symbol = symbols_.get();
+    for (const std::uint16_t* const end = symbol + count_; symbol != end; ++symbol) {
+        if (*symbol < kMatchSymbol) {
+            const std::uint32_t entry = literal_entries[*symbol];
+            put(entry & 0xFFFF, entry >> 16);
             continue;
         }
-        const unsigned length = (*symbol >> 16) & 0x1FF, distance = *symbol & 0xFFFF;
-        const unsigned length_symbol = tables.length_symbol[length];
-        put(literal_codes[length_symbol] | static_cast<std::uint32_t>(tables.length_extra[length])
-                                               << literal_lengths[length_symbol],
-            literal_lengths[length_symbol] + tables.length_bits[length]);
-        const int code = tables.distance_code(distance);
-        put(distance_codes[code] | (distance - tables.distance_base[code]) << distance_lengths[code],
-            distance_lengths[code] + tables.distance_bits[code]);
+        const unsigned length = *symbol - kMatchSymbol;
+        const std::uint32_t entry = literal_entries[codes.symbol[length]];
+        put(entry & 0xFFFF, entry >> 16);
+        put(codes.extra[length], codes.extra_bits[length]);
+        put(distance_codes[0], distance_lengths[0]);
     }
     put(literal_codes[kEndOfBlock], literal_lengths[kEndOfBlock]);
     bits_ = pending;
@@ -348,8 +338,8 @@ void ZlibStream::write_block(bool last) {
     written_ = static_cast<std::size_t>(to - reinterpret_cast<unsigned char*>(out_.data()));
 
     count_ = 0;
+    distance_used_ = 0;
     std::fill(std::begin(literal_frequency_), std::end(literal_frequency_), 0);
-    std::fill(std::begin(distance_frequency_), std::end(distance_frequency_), 0);
 }
 
 void ZlibStream::finish() {

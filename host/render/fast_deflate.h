@@ -20,7 +20,6 @@ namespace host::render {
 class ZlibStream {
 public:
     static constexpr int kLiteralCodes = 286;  // literals, end of block, lengths
-    static constexpr int kDistanceCodes = 30;
 
     // Appends the stream's header to `out`, which the stream then owns
     // until finish().
@@ -36,6 +35,32 @@ public:
         if (repeats_ != 0) write_repeats();
         literal(value);
     }
+    // Four bytes, the lowest first: a pixel, whose bytes seldom repeat.
+    void four_bytes(std::uint32_t bytes) {
+        if (bytes == 0 && last_ == 0) {
+            repeats_ += 4;
+            return;
+        }
+        if (repeats_ != 0) write_repeats();
+        if (count_ + 4 > kBlockSymbols) write_block(false);
+        if (until_reduced_ < 4) reduce_sums();
+        const std::uint32_t b0 = bytes & 0xFF, b1 = bytes >> 8 & 0xFF, b2 = bytes >> 16 & 0xFF, b3 = bytes >> 24;
+        std::uint16_t* to = symbols_.get() + count_;
+        to[0] = static_cast<std::uint16_t>(b0);
+        to[1] = static_cast<std::uint16_t>(b1);
+        to[2] = static_cast<std::uint16_t>(b2);
+        to[3] = static_cast<std::uint16_t>(b3);
+        ++literal_frequency_[b0];
+        ++literal_frequency_[b1];
+        ++literal_frequency_[b2];
+        ++literal_frequency_[b3];
+        // Adler-32's sums over the four at once.
+        sum_of_sums_ += 4 * sum_ + 4 * b0 + 3 * b1 + 2 * b2 + b3;
+        sum_ += b0 + b1 + b2 + b3;
+        count_ += 4;
+        until_reduced_ -= 4;
+        last_ = static_cast<int>(bytes >> 24);
+    }
     // The last byte `count` times more; after at least one byte.
     void repeat(std::size_t count) { repeats_ += count; }
     // Ends the stream: its last block and the Adler-32 of its bytes.
@@ -49,7 +74,7 @@ private:
         last_ = value;
         sum_ += value;
         sum_of_sums_ += sum_;
-        if (--until_reduced_ == 0) reduce_sums();
+        if (--until_reduced_ <= 0) reduce_sums();
     }
     void write_repeats();
     void write_block(bool last);
@@ -60,12 +85,14 @@ private:
     static constexpr int kAdlerRun = 5552;  // bytes summed before 32 bits could overflow
 
     std::string& out_;
-    // The block being gathered: a literal byte, or kMatchFlag | length << 16
-    // | distance; and how often each code comes.
-    std::unique_ptr<std::uint32_t[]> symbols_;
+    // The block being gathered: a literal byte, or kMatchSymbol + the length
+    // of a match one byte back (the only distance a run needs); how often
+    // each literal and length code comes, and how many matches there are.
+    static constexpr std::uint16_t kMatchSymbol = 256;
+    std::unique_ptr<std::uint16_t[]> symbols_;
     std::size_t count_ = 0;
     std::uint32_t literal_frequency_[kLiteralCodes] = {};
-    std::uint32_t distance_frequency_[kDistanceCodes] = {};
+    std::uint32_t distance_used_ = 0;
     int last_ = -1;  // the last byte, -1 before the first
     std::size_t repeats_ = 0;
     // Adler-32's two sums, reduced every kAdlerRun bytes.

@@ -140,10 +140,6 @@ void filtered_rows(const unsigned char* data, std::size_t stride, const PixelBox
     }
 }
 
-void put_pixel(ZlibStream& stream, std::uint32_t bytes) {
-    for (int n = 0; n < 4; ++n) stream.byte(static_cast<unsigned char>(bytes >> (8 * n)));
-}
-
 // The IDAT data of `box` of `now`, RGBA filtered by left neighbours, with
 // every pixel the same in `before` transparent: what did not change is
 // never laid out but written as runs of zeros (after the first such pixel
@@ -169,7 +165,7 @@ bool write_changes(const unsigned char* now, const unsigned char* before, std::s
             if (x > unchanged) {
                 std::size_t zeros = 4 * static_cast<std::size_t>(x - unchanged);
                 if (left != 0) {
-                    put_pixel(stream, byte_differences(0, left));
+                    stream.four_bytes(byte_differences(0, left));
                     zeros -= 4;
                 }
                 if (zeros != 0) {
@@ -182,8 +178,8 @@ bool write_changes(const unsigned char* now, const unsigned char* before, std::s
             std::uint32_t pixel;
             std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), 4);
             if ((pixel >> 24) != 0xFF) return false;
-            const std::uint32_t rgba = rgba_of(pixel);
-            put_pixel(stream, byte_differences(rgba, left));
+            const std::uint32_t rgba = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFF) | (pixel & 0xFF) << 16;
+            stream.four_bytes(byte_differences(rgba, left));
             left = rgba;
             ++x;
         }
