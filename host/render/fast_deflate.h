@@ -35,31 +35,31 @@ public:
         if (repeats_ != 0) write_repeats();
         literal(value);
     }
-    // Four bytes, the lowest first: a pixel, whose bytes seldom repeat.
-    void four_bytes(std::uint32_t bytes) {
+    // The three low bytes, the lowest first: a pixel, whose bytes seldom
+    // repeat.
+    void three_bytes(std::uint32_t bytes) {
+        bytes &= 0xFFFFFF;
         if (bytes == 0 && last_ == 0) {
-            repeats_ += 4;
+            repeats_ += 3;
             return;
         }
         if (repeats_ != 0) write_repeats();
         if (count_ + 4 > kBlockSymbols) write_block(false);
-        if (until_reduced_ < 4) reduce_sums();
-        const std::uint32_t b0 = bytes & 0xFF, b1 = bytes >> 8 & 0xFF, b2 = bytes >> 16 & 0xFF, b3 = bytes >> 24;
+        if (until_reduced_ < 3) reduce_sums();
+        const std::uint32_t b0 = bytes & 0xFF, b1 = bytes >> 8 & 0xFF, b2 = bytes >> 16;
         std::uint16_t* to = symbols_.get() + count_;
         to[0] = static_cast<std::uint16_t>(b0);
         to[1] = static_cast<std::uint16_t>(b1);
         to[2] = static_cast<std::uint16_t>(b2);
-        to[3] = static_cast<std::uint16_t>(b3);
         ++literal_frequency_[b0];
         ++literal_frequency_[b1];
         ++literal_frequency_[b2];
-        ++literal_frequency_[b3];
-        // Adler-32's sums over the four at once.
-        sum_of_sums_ += 4 * sum_ + 4 * b0 + 3 * b1 + 2 * b2 + b3;
-        sum_ += b0 + b1 + b2 + b3;
-        count_ += 4;
-        until_reduced_ -= 4;
-        last_ = static_cast<int>(bytes >> 24);
+        // Adler-32's sums over the three at once.
+        sum_of_sums_ += 3 * sum_ + 3 * b0 + 2 * b1 + b2;
+        sum_ += b0 + b1 + b2;
+        count_ += 3;
+        until_reduced_ -= 3;
+        last_ = static_cast<int>(b2);
     }
     // The last byte `count` times more; after at least one byte.
     void repeat(std::size_t count) { repeats_ += count; }
@@ -91,7 +91,11 @@ private:
     static constexpr std::uint16_t kMatchSymbol = 256;
     std::unique_ptr<std::uint16_t[]> symbols_;
     std::size_t count_ = 0;
-    std::uint32_t literal_frequency_[kLiteralCodes] = {};
+    // Counts of a type of their own, so that the compiler knows that
+    // counting does not change the sums and sizes (std::uint32_t, the same
+    // type as std::size_t on a 32-bit machine) and keeps those in registers.
+    using Count = unsigned long;
+    Count literal_frequency_[kLiteralCodes] = {};
     std::uint32_t distance_used_ = 0;
     int last_ = -1;  // the last byte, -1 before the first
     std::size_t repeats_ = 0;

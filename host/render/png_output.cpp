@@ -140,13 +140,17 @@ void filtered_rows(const unsigned char* data, std::size_t stride, const PixelBox
     }
 }
 
-// The IDAT data of `box` of `now`, RGBA filtered by left neighbours, with
-// every pixel the same in `before` transparent: what did not change is
-// never laid out but written as runs of zeros (after the first such pixel
-// of a stretch, whose difference from its left neighbour is not zero).
-// False when a pixel that changed is not opaque.
-bool write_changes(const unsigned char* now, const unsigned char* before, std::size_t stride, const PixelBox& box,
-                   ZlibStream& stream) {
+// How writing the pixels that changed went.
+enum class Changes { written, not_opaque, key_taken };
+
+// The IDAT data of `box` of `now`, RGB filtered by left neighbours, with
+// every pixel the same in `before` in the colour `key` (which the file's
+// tRNS chunk makes transparent): what did not change is never laid out but
+// written as runs of zeros (after the first such pixel of a stretch, whose
+// difference from its left neighbour is not zero). key_taken when a pixel
+// that changed has the key's colour.
+Changes write_changes(const unsigned char* now, const unsigned char* before, std::size_t stride, const PixelBox& box,
+                      std::uint32_t key, ZlibStream& stream) {
     for (int y = box.y; y < box.y + box.height; ++y) {
         const std::size_t start = static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(box.x);
         const unsigned char* row = now + start;
@@ -163,28 +167,29 @@ bool write_changes(const unsigned char* now, const unsigned char* before, std::s
                 x += 4;
             while (x < box.width && same(x)) ++x;
             if (x > unchanged) {
-                std::size_t zeros = 4 * static_cast<std::size_t>(x - unchanged);
-                if (left != 0) {
-                    stream.four_bytes(byte_differences(0, left));
-                    zeros -= 4;
+                std::size_t zeros = 3 * static_cast<std::size_t>(x - unchanged);
+                if (left != key) {
+                    stream.three_bytes(byte_differences(key, left));
+                    zeros -= 3;
                 }
                 if (zeros != 0) {
                     stream.byte(0);
                     stream.repeat(zeros - 1);
                 }
-                left = 0;
+                left = key;
                 if (x == box.width) break;
             }
             std::uint32_t pixel;
             std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), 4);
-            if ((pixel >> 24) != 0xFF) return false;
-            const std::uint32_t rgba = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFF) | (pixel & 0xFF) << 16;
-            stream.four_bytes(byte_differences(rgba, left));
-            left = rgba;
+            if ((pixel >> 24) != 0xFF) return Changes::not_opaque;
+            const std::uint32_t rgb = (pixel >> 16 & 0xFF) | (pixel & 0xFF00) | (pixel & 0xFF) << 16;
+            if (rgb == key) return Changes::key_taken;
+            stream.three_bytes(byte_differences(rgb, left));
+            left = rgb;
             ++x;
         }
     }
-    return true;
+    return Changes::written;
 }
 
 void check_box(const Image& image, const PixelBox& box) {
@@ -223,16 +228,29 @@ std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& b
         cairo_image_surface_get_stride(before.surface()) != cairo_image_surface_get_stride(now.surface()))
         throw HostError("cannot write a PNG picture of changes: the pictures differ in size");
     const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(now.surface()));
-    std::string out = png_start(box, 4);
-    const std::size_t chunk = begin_chunk(out, "IDAT");
-    ZlibStream stream(out);
-    if (!write_changes(cairo_image_surface_get_data(now.surface()), cairo_image_surface_get_data(before.surface()),
-                       stride, box, stream))
-        return std::nullopt;
-    stream.finish();
-    end_chunk(out, chunk);
-    append_end(out);
-    return out;
+    // RGB, three bytes a pixel instead of four with alpha, and one colour
+    // made transparent: one that a gauge hardly draws, or the next when a
+    // changed pixel has it.
+    for (const std::uint32_t key : {0x01FE03u, 0xFD02FCu, 0x04FB05u}) {  // the bytes R, G, B from the lowest
+        std::string out = png_start(box, 3);
+        const std::size_t transparent = begin_chunk(out, "tRNS");
+        for (int shift = 0; shift < 24; shift += 8) {
+            out += '\0';
+            out += static_cast<char>((key >> shift) & 0xFF);
+        }
+        end_chunk(out, transparent);
+        const std::size_t chunk = begin_chunk(out, "IDAT");
+        ZlibStream stream(out);
+        const Changes written = write_changes(cairo_image_surface_get_data(now.surface()),
+                                              cairo_image_surface_get_data(before.surface()), stride, box, key, stream);
+        if (written == Changes::not_opaque) return std::nullopt;
+        if (written == Changes::key_taken) continue;
+        stream.finish();
+        end_chunk(out, chunk);
+        append_end(out);
+        return out;
+    }
+    return std::nullopt;
 }
 
 // libpng reports errors by longjmp, hence each step below sets its jump

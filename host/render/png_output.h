@@ -33,10 +33,12 @@ std::string png_bytes(const Image& image, const PixelBox& box);
 // The PNG file of `box` of `now` with every pixel that is the same in
 // `before` (a picture of the same size) transparent: drawn over `before`,
 // it makes `now`. Its changed pixels alone cost what a box costs to write
-// and to send, the unchanged ones between them next to nothing. Nothing
-// when a pixel that changed is not opaque, which drawn over the old one
-// would not replace it. Throws HostError as png_bytes does, and when the
-// pictures differ in size.
+// and to send, the unchanged ones between them next to nothing. Opaque
+// pixels with one colour made transparent (a tRNS chunk), a colour that
+// none of the changed pixels has. Nothing when a pixel that changed is not
+// opaque, which drawn over the old one would not replace it, or (seldom)
+// when the changed pixels have every colour the writer would take. Throws
+// HostError as png_bytes does, and when the pictures differ in size.
 std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& before, const PixelBox& box);
 
 // A PNG file written a strip of rows at a time, so that a picture taller

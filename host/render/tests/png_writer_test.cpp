@@ -70,16 +70,25 @@ TEST(ZlibStream, InflatesToItsData) {
 }
 
 TEST(ZlibStream, TakesRunsGivenAsCounts) {
-    // A stream told "the last byte again n times" carries what the bytes
-    // one by one would; the runs' Adler-32 summed at once is zlib's.
+    // A stream given bytes, three at a time and "the last byte again n
+    // times" carries what the bytes one by one would; the Adler-32 it sums
+    // at once is zlib's.
     std::string stream, data;
     {
         ZlibStream writer(stream);
         std::mt19937 random(5);
         for (int part = 0; part < 400; ++part) {
-            const auto value = static_cast<unsigned char>(random() % 3 == 0 ? 0 : random() % 256);
-            writer.byte(value);
-            data += static_cast<char>(value);
+            auto value = static_cast<unsigned char>(random() % 3 == 0 ? 0 : random() % 256);
+            if (random() % 2 == 0) {
+                writer.byte(value);
+                data += static_cast<char>(value);
+            } else {
+                // A pixel's three bytes, zero at times.
+                const std::uint32_t pixel = random() % 4 == 0 ? 0 : static_cast<std::uint32_t>(random());
+                writer.three_bytes(pixel);
+                for (int shift = 0; shift < 24; shift += 8) data += static_cast<char>((pixel >> shift) & 0xFF);
+                value = static_cast<unsigned char>(pixel >> 16);
+            }
             const std::size_t count = random() % 4 == 0 ? random() % 100000 : random() % 600;
             writer.repeat(count);
             data.append(count, static_cast<char>(value));
