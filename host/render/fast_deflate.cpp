@@ -211,10 +211,8 @@ void ZlibStream::put_bits(std::uint32_t value, unsigned bits) {
 void ZlibStream::write_block(bool last) {
     const LengthCodes& codes = length_codes();
     ++literal_frequency_[kEndOfBlock];
-    std::uint32_t literal_frequency[kLiteralCodes];
-    std::copy(std::begin(literal_frequency_), std::end(literal_frequency_), literal_frequency);
     std::uint8_t literal_lengths[kLiteralCodes], distance_lengths[kDistanceCodes];
-    huffman_lengths(literal_frequency, kLiteralCodes, kMaxCodeBits, literal_lengths);
+    huffman_lengths(literal_frequency_, kLiteralCodes, kMaxCodeBits, literal_lengths);
     // Every match is one byte back: distance code 0.
     std::uint32_t distance_frequency[kDistanceCodes] = {distance_used_};
     huffman_lengths(distance_frequency, kDistanceCodes, kMaxCodeBits, distance_lengths);
@@ -280,9 +278,9 @@ void ZlibStream::write_block(bool last) {
     for (int n = 0; n < item_count; ++n)
         bits += length_code_lengths[items[n].symbol] + repeat_bits[items[n].symbol];
     for (int symbol = 0; symbol < kLiteralCodes; ++symbol)
-        bits += static_cast<std::size_t>(literal_frequency[symbol]) * literal_lengths[symbol];
+        bits += static_cast<std::size_t>(literal_frequency_[symbol]) * literal_lengths[symbol];
     for (int symbol = 257; symbol < kLiteralCodes; ++symbol)
-        bits += static_cast<std::size_t>(literal_frequency[symbol]) * kLengthExtraBits[symbol - 257];
+        bits += static_cast<std::size_t>(literal_frequency_[symbol]) * kLengthExtraBits[symbol - 257];
     bits += static_cast<std::size_t>(distance_used_) * distance_lengths[0];
     out_.resize(written_ + (bits + bit_count_) / 8 + 8);
 

@@ -44,7 +44,7 @@ public:
             return;
         }
         if (repeats_ != 0) write_repeats();
-        if (count_ + 4 > kBlockSymbols) write_block(false);
+        if (count_ + 3 > kBlockSymbols) write_block(false);
         if (until_reduced_ < 3) reduce_sums();
         const std::uint32_t b0 = bytes & 0xFF, b1 = bytes >> 8 & 0xFF, b2 = bytes >> 16;
         std::uint16_t* to = symbols_.get() + count_;
@@ -91,11 +91,7 @@ private:
     static constexpr std::uint16_t kMatchSymbol = 256;
     std::unique_ptr<std::uint16_t[]> symbols_;
     std::size_t count_ = 0;
-    // Counts of a type of their own, so that the compiler knows that
-    // counting does not change the sums and sizes (std::uint32_t, the same
-    // type as std::size_t on a 32-bit machine) and keeps those in registers.
-    using Count = unsigned long;
-    Count literal_frequency_[kLiteralCodes] = {};
+    std::uint32_t literal_frequency_[kLiteralCodes] = {};
     std::uint32_t distance_used_ = 0;
     int last_ = -1;  // the last byte, -1 before the first
     std::size_t repeats_ = 0;
