@@ -155,30 +155,25 @@ Changes write_changes(const unsigned char* now, const unsigned char* before, std
         const std::size_t start = static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(box.x);
         const unsigned char* row = now + start;
         const unsigned char* old = before + start;
-        auto same = [&](int x) { return std::memcmp(row + 4 * x, old + 4 * x, 4) == 0; };
         stream.byte(1);
         std::uint32_t left = 0;
-        for (int x = 0; x < box.width;) {
-            const int unchanged = x;
-            while (x + 4 <= box.width &&
-                   _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x)),
-                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 4 * x)))) ==
-                       0xFFFF)
-                x += 4;
-            while (x < box.width && same(x)) ++x;
-            if (x > unchanged) {
-                std::size_t zeros = 3 * static_cast<std::size_t>(x - unchanged);
-                if (left != key) {
-                    stream.three_bytes(byte_differences(key, left));
-                    zeros -= 3;
-                }
-                if (zeros != 0) {
-                    stream.byte(0);
-                    stream.repeat(zeros - 1);
-                }
-                left = key;
-                if (x == box.width) break;
+        std::size_t unchanged = 0;  // pixels not yet written, since the last that changed
+        auto write_unchanged = [&] {
+            if (unchanged == 0) return;
+            std::size_t zeros = 3 * unchanged;
+            if (left != key) {
+                stream.three_bytes(byte_differences(key, left));
+                zeros -= 3;
             }
+            if (zeros != 0) {
+                stream.byte(0);
+                stream.repeat(zeros - 1);
+            }
+            left = key;
+            unchanged = 0;
+        };
+        auto write_changed = [&](int x) {
+            write_unchanged();
             std::uint32_t pixel;
             std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), 4);
             if ((pixel >> 24) != 0xFF) return Changes::not_opaque;
@@ -186,8 +181,31 @@ Changes write_changes(const unsigned char* now, const unsigned char* before, std
             if (rgb == key) return Changes::key_taken;
             stream.three_bytes(byte_differences(rgb, left));
             left = rgb;
-            ++x;
+            return Changes::written;
+        };
+        // Four pixels compared at a time: a bit a byte that is the same.
+        int x = 0;
+        for (; x + 4 <= box.width; x += 4) {
+            const unsigned same = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 4 * x)))));
+            if (same == 0xFFFF) {
+                unchanged += 4;
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) {
+                if (((same >> (4 * k)) & 0xF) == 0xF) {
+                    ++unchanged;
+                } else if (const Changes written = write_changed(x + k); written != Changes::written) {
+                    return written;
+                }
+            }
         }
+        for (; x < box.width; ++x) {
+            if (std::memcmp(row + 4 * x, old + 4 * x, 4) == 0) ++unchanged;
+            else if (const Changes written = write_changed(x); written != Changes::written) return written;
+        }
+        write_unchanged();
     }
     return Changes::written;
 }
