@@ -329,6 +329,14 @@ void GaugeRenderer::draw_sprite(cairo_t* cr, const ElementState& element, bool o
     cairo_restore(cr);
 }
 
+void GaugeRenderer::paint_sprite_textures(cairo_t* cr, const GaugeState& state, double device_scale) {
+    for (std::size_t index = 0; index < state.elements.size(); ++index) {
+        const ElementState& element = state.elements[index];
+        if (element.kind == layout::element::sprite && !element.hidden && element.sprite_rotation)
+            paint_sprite_texture(cr, element, index == 0, device_scale);
+    }
+}
+
 void GaugeRenderer::paint_sprite_texture(cairo_t* cr, const ElementState& element, bool opaque, double device_scale) {
     cairo_save(cr);
     if (cairo_surface_t* area = bitmaps_.surface(element.bitmap_id + 3, false)) {

@@ -92,6 +92,13 @@ public:
     // cover when it has none.
     GaugeSize size(const GaugeState& state);
 
+    // Paints the turned texture of each sprite of `state` onto `cr` (device
+    // pixels at `device_scale` a gauge pixel) as a frame paints it: through
+    // its area's clip and its rings, filtered bilinearly. What a turned
+    // frame costs at least, beside the copy of the still background; for
+    // the benchmarks.
+    void paint_sprite_textures(cairo_t* cr, const GaugeState& state, double device_scale = 1.0);
+
     FontFaces& fonts() { return fonts_; }
     // The strings drawn so far, kept for the frames after.
     const StringRasters& strings() const { return strings_; }

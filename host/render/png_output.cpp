@@ -2,15 +2,19 @@
 
 #include <cairo.h>
 #include <png.h>
+#include <emmintrin.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/host_error.h"
+#include "host/render/fast_deflate.h"
 
 namespace host::render {
 
@@ -53,9 +57,9 @@ bool has_alpha(const unsigned char* data, std::size_t stride, const PixelBox& bo
     return false;
 }
 
-// The same settings for a file and for bytes: speed over size. Level 1
-// with run-length matching writes a gauge's face about a fifth faster than
-// with the default matching, for about a tenth more bytes. Rows filtered by
+// A file's settings: speed over size. Level 1 with run-length matching
+// writes a gauge's face about a fifth faster than with the default
+// matching, for about a tenth more bytes. Rows filtered by
 // their left neighbour: unfiltered rows would write the turned wind card a
 // little faster but the radio's face at half the speed.
 void set_fast_compression(png_structp png) {
@@ -64,50 +68,207 @@ void set_fast_compression(png_structp png) {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
 }
 
-void append_bytes(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+// Four bytes less four bytes, each byte on its own, modulo 256.
+std::uint32_t byte_differences(std::uint32_t a, std::uint32_t b) {
+    return ((a | 0x80808080u) - (b & 0x7F7F7F7Fu)) ^ ((a ^ ~b) & 0x80808080u);
 }
 
-void flush_nothing(png_structp) {}
+// A premultiplied native-endian ARGB pixel as the bytes R, G, B, A (in
+// memory order) with the colour divided back out of the alpha.
+std::uint32_t rgba_of(std::uint32_t pixel) {
+    const std::uint32_t alpha = pixel >> 24;
+    if (alpha == 255) return (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFF) | (pixel & 0xFF) << 16;
+    if (alpha == 0) return 0;
+    auto divided = [alpha](std::uint32_t c) { return (c * 255 + alpha / 2) / alpha; };
+    return divided(pixel >> 16 & 0xFF) | divided(pixel >> 8 & 0xFF) << 8 | divided(pixel & 0xFF) << 16 | alpha << 24;
+}
 
-// Encodes into `out`; false when libpng failed. Owns nothing libpng could
-// jump over: the caller holds the row buffer and the output.
-bool encode(png_structp png, png_infop info, const unsigned char* data, std::size_t stride, const PixelBox& box,
-            bool with_alpha, std::vector<unsigned char>& row, std::string& out) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_write_fn(png, &out, append_bytes, flush_nothing);
-    set_fast_compression(png);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(box.width), static_cast<png_uint_32>(box.height), 8,
-                 with_alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
+void append_be32(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// Ends the chunk whose length and type begin at `start`: its length and CRC.
+void end_chunk(std::string& out, std::size_t start) {
+    const auto length = static_cast<std::uint32_t>(out.size() - start - 8);
+    for (int n = 0; n < 4; ++n) out[start + n] = static_cast<char>((length >> (24 - 8 * n)) & 0xFF);
+    const auto* bytes = reinterpret_cast<const Bytef*>(out.data() + start + 4);
+    append_be32(out, static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), bytes, length + 4)));
+}
+
+std::size_t begin_chunk(std::string& out, const char* type) {
+    const std::size_t start = out.size();
+    out.append(4, '\0');
+    out.append(type, 4);
+    return start;
+}
+
+// A PNG file's signature and header, of a box of RGBA (4 channels) or RGB
+// (3) pixels.
+std::string png_start(const PixelBox& box, int channels) {
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    const std::size_t chunk = begin_chunk(out, "IHDR");
+    append_be32(out, static_cast<std::uint32_t>(box.width));
+    append_be32(out, static_cast<std::uint32_t>(box.height));
+    out += '\x08';                            // bits per channel
+    out += channels == 4 ? '\x06' : '\x02';  // RGBA or RGB
+    out.append(3, '\0');                      // deflate, adaptive filters, not interlaced
+    end_chunk(out, chunk);
+    return out;
+}
+
+void append_end(std::string& out) { end_chunk(out, begin_chunk(out, "IEND")); }
+
+// The scanlines of `box` filtered by their left neighbour (filter 1), of
+// `channels` bytes a pixel (3: the picture is opaque).
+void filtered_rows(const unsigned char* data, std::size_t stride, const PixelBox& box, int channels,
+                   unsigned char* to) {
     for (int y = box.y; y < box.y + box.height; ++y) {
-        unpremultiply_row(data + static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(box.x), box.width,
-                          with_alpha, row.data());
-        png_write_row(png, row.data());
+        const unsigned char* row = data + static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(box.x);
+        *to++ = 1;
+        std::uint32_t left = 0;
+        for (int x = 0; x < box.width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), 4);
+            std::uint32_t rgba = rgba_of(pixel);
+            if (channels == 3) rgba &= 0x00FFFFFFu;
+            // Four bytes written, `channels` kept: the buffer has a byte to spare.
+            const std::uint32_t difference = byte_differences(rgba, left);
+            std::memcpy(to, &difference, 4);
+            to += channels;
+            left = rgba;
+        }
     }
-    png_write_end(png, info);
-    return true;
+}
+
+// How writing the pixels that changed went.
+enum class Changes { written, not_opaque, key_taken };
+
+// The IDAT data of `box` of `now`, RGB filtered by left neighbours, with
+// every pixel the same in `before` in the colour `key` (which the file's
+// tRNS chunk makes transparent): what did not change is never laid out but
+// written as runs of zeros (after the first such pixel of a stretch, whose
+// difference from its left neighbour is not zero). key_taken when a pixel
+// that changed has the key's colour.
+Changes write_changes(const unsigned char* now, const unsigned char* before, std::size_t stride, const PixelBox& box,
+                      std::uint32_t key, ZlibStream& stream) {
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        const std::size_t start = static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(box.x);
+        const unsigned char* row = now + start;
+        const unsigned char* old = before + start;
+        stream.byte(1);
+        std::uint32_t left = 0;
+        std::size_t unchanged = 0;  // pixels not yet written, since the last that changed
+        auto write_unchanged = [&] {
+            if (unchanged == 0) return;
+            std::size_t zeros = 3 * unchanged;
+            if (left != key) {
+                stream.three_bytes(byte_differences(key, left));
+                zeros -= 3;
+            }
+            if (zeros != 0) {
+                stream.byte(0);
+                stream.repeat(zeros - 1);
+            }
+            left = key;
+            unchanged = 0;
+        };
+        auto write_changed = [&](int x) {
+            write_unchanged();
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), 4);
+            if ((pixel >> 24) != 0xFF) return Changes::not_opaque;
+            const std::uint32_t rgb = (pixel >> 16 & 0xFF) | (pixel & 0xFF00) | (pixel & 0xFF) << 16;
+            if (rgb == key) return Changes::key_taken;
+            stream.three_bytes(byte_differences(rgb, left));
+            left = rgb;
+            return Changes::written;
+        };
+        // Four pixels compared at a time: a bit a byte that is the same.
+        int x = 0;
+        for (; x + 4 <= box.width; x += 4) {
+            const unsigned same = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 4 * x)))));
+            if (same == 0xFFFF) {
+                unchanged += 4;
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) {
+                if (((same >> (4 * k)) & 0xF) == 0xF) {
+                    ++unchanged;
+                } else if (const Changes written = write_changed(x + k); written != Changes::written) {
+                    return written;
+                }
+            }
+        }
+        for (; x < box.width; ++x) {
+            if (std::memcmp(row + 4 * x, old + 4 * x, 4) == 0) ++unchanged;
+            else if (const Changes written = write_changed(x); written != Changes::written) return written;
+        }
+        write_unchanged();
+    }
+    return Changes::written;
+}
+
+void check_box(const Image& image, const PixelBox& box) {
+    if (image.empty() || box.width <= 0 || box.height <= 0 || box.x < 0 || box.y < 0 ||
+        box.width > image.width() - box.x || box.height > image.height() - box.y)
+        throw HostError("cannot write a PNG picture: the rectangle is not inside the picture");
+}
+
+std::string box_png(const Image& image, const PixelBox& box) {
+    cairo_surface_t* surface = image.surface();
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+    const int channels = has_alpha(data, stride, box) ? 4 : 3;
+    const std::size_t size =
+        static_cast<std::size_t>(box.height) * (1 + static_cast<std::size_t>(box.width) * channels);
+    const auto rows = std::make_unique_for_overwrite<unsigned char[]>(size + 1);
+    filtered_rows(data, stride, box, channels, rows.get());
+    std::string out = png_start(box, channels);
+    const std::size_t chunk = begin_chunk(out, "IDAT");
+    append_zlib_stream(rows.get(), size, out);
+    end_chunk(out, chunk);
+    append_end(out);
+    return out;
 }
 
 }  // namespace
 
 std::string png_bytes(const Image& image, const PixelBox& box) {
-    if (image.empty() || box.width <= 0 || box.height <= 0 || box.x < 0 || box.y < 0 ||
-        box.width > image.width() - box.x || box.height > image.height() - box.y)
-        throw HostError("cannot write a PNG picture: the rectangle is not inside the picture");
-    cairo_surface_t* surface = image.surface();
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
-    const bool with_alpha = has_alpha(data, stride, box);
-    std::vector<unsigned char> row(static_cast<std::size_t>(box.width) * (with_alpha ? 4 : 3));
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool written = png && info && encode(png, info, data, stride, box, with_alpha, row, out);
-    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (!written) throw HostError("cannot write a PNG picture: the PNG encoder failed");
-    return out;
+    check_box(image, box);
+    return box_png(image, box);
+}
+
+std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& before, const PixelBox& box) {
+    check_box(now, box);
+    if (before.empty() || before.width() != now.width() || before.height() != now.height() ||
+        cairo_image_surface_get_stride(before.surface()) != cairo_image_surface_get_stride(now.surface()))
+        throw HostError("cannot write a PNG picture of changes: the pictures differ in size");
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(now.surface()));
+    // RGB, three bytes a pixel instead of four with alpha, and one colour
+    // made transparent: one that a gauge hardly draws, or the next when a
+    // changed pixel has it.
+    for (const std::uint32_t key : {0x01FE03u, 0xFD02FCu, 0x04FB05u}) {  // the bytes R, G, B from the lowest
+        std::string out = png_start(box, 3);
+        const std::size_t transparent = begin_chunk(out, "tRNS");
+        for (int shift = 0; shift < 24; shift += 8) {
+            out += '\0';
+            out += static_cast<char>((key >> shift) & 0xFF);
+        }
+        end_chunk(out, transparent);
+        const std::size_t chunk = begin_chunk(out, "IDAT");
+        ZlibStream stream(out);
+        const Changes written = write_changes(cairo_image_surface_get_data(now.surface()),
+                                              cairo_image_surface_get_data(before.surface()), stride, box, key, stream);
+        if (written == Changes::not_opaque) return std::nullopt;
+        if (written == Changes::key_taken) continue;
+        stream.finish();
+        end_chunk(out, chunk);
+        append_end(out);
+        return out;
+    }
+    return std::nullopt;
 }
 
 // libpng reports errors by longjmp, hence each step below sets its jump

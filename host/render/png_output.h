@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,22 @@ struct PixelBox {
 };
 
 // The PNG file of `box` of the picture (inside it, not empty) as bytes,
-// written as write_png writes (the fastest compression, an alpha channel
-// only where a pixel is not opaque). It only reads the picture's pixels, so
-// that a picture no one draws on any more may be written from any thread.
-// Throws HostError.
+// with an alpha channel only where a pixel is not opaque, its rows filtered
+// by their left neighbours and compressed for speed (fast_deflate.h). It
+// only reads the picture's pixels, so that a picture no one draws on any
+// more may be written from any thread. Throws HostError.
 std::string png_bytes(const Image& image, const PixelBox& box);
+
+// The PNG file of `box` of `now` with every pixel that is the same in
+// `before` (a picture of the same size) transparent: drawn over `before`,
+// it makes `now`. Its changed pixels alone cost what a box costs to write
+// and to send, the unchanged ones between them next to nothing. Opaque
+// pixels with one colour made transparent (a tRNS chunk), a colour that
+// none of the changed pixels has. Nothing when a pixel that changed is not
+// opaque, which drawn over the old one would not replace it, or (seldom)
+// when the changed pixels have every colour the writer would take. Throws
+// HostError as png_bytes does, and when the pictures differ in size.
+std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& before, const PixelBox& box);
 
 // A PNG file written a strip of rows at a time, so that a picture taller
 // than what is worth holding whole never is: its rows come from strips

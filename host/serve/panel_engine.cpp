@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -56,9 +57,18 @@ void append_base64(const std::string& bytes, std::string& out) {
     }
 }
 
-// A copy of a picture's pixels, for comparing the next frame with.
-std::shared_ptr<const render::Image> copy_of(const render::Image& image) {
-    auto copy = std::make_shared<render::Image>(image.width(), image.height());
+// A copy of a picture's pixels, for comparing the next frame with: into
+// `spare`'s memory when it has the size and no one else holds it (no one
+// can take it again then), else into a new picture.
+std::shared_ptr<const render::Image> copy_of(const render::Image& image, std::shared_ptr<const render::Image> spare) {
+    std::shared_ptr<const render::Image> copy;
+    if (spare && spare.use_count() == 1 && spare->width() == image.width() && spare->height() == image.height()) {
+        // What the last holder did with it comes before what is written now.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        copy = std::move(spare);
+    } else {
+        copy = std::make_shared<render::Image>(image.width(), image.height());
+    }
     cairo_surface_flush(copy->surface());
     const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image.surface()));
     std::memcpy(cairo_image_surface_get_data(copy->surface()), cairo_image_surface_get_data(image.surface()),
@@ -68,12 +78,21 @@ std::shared_ptr<const render::Image> copy_of(const render::Image& image) {
 }
 
 // The data of a frame event: the box of the picture it shows, as a PNG file.
+// With the picture before, the PNG holds only the pixels that changed, the
+// others transparent, and the frame says "over": the page draws it over
+// what it shows instead of in place of the box (png_bytes_of_changes).
 std::string frame_data(const std::string& gauge, std::uint64_t seq, std::uint64_t input, const render::Image& picture,
-                       const render::PixelBox& box) {
+                       const render::PixelBox& box, const render::Image* before = nullptr) {
+    std::optional<std::string> png;
+    if (before) png = render::png_bytes_of_changes(picture, *before, box);
+    const bool over = png.has_value();
+    if (!over) png = render::png_bytes(picture, box);
     std::string data = "{\"gauge\":" + json_text(gauge) + ",\"seq\":" + std::to_string(seq) + ",\"input\":" +
                        std::to_string(input) + ",\"x\":" + std::to_string(box.x) + ",\"y\":" + std::to_string(box.y) +
-                       ",\"w\":" + std::to_string(box.width) + ",\"h\":" + std::to_string(box.height) + ",\"png\":\"";
-    append_base64(render::png_bytes(picture, box), data);
+                       ",\"w\":" + std::to_string(box.width) + ",\"h\":" + std::to_string(box.height) +
+                       (over ? ",\"over\":true" : "") + ",\"png\":\"";
+    data.reserve(data.size() + (png->size() + 2) / 3 * 4 + 2);
+    append_base64(*png, data);
     data += "\"}";
     return data;
 }
@@ -140,7 +159,7 @@ struct PanelEngine::Live {
     std::unique_ptr<render::GaugeRenderer> renderer;
     bool stopped = false;  // a fault ended it
     std::uint64_t seq = 0;
-    std::shared_ptr<const render::Image> last_picture;  // as the last frame showed it
+    SentPictures sent;  // as the last frame showed it
     std::size_t key_events_logged = 0;
     std::vector<std::string> notes_logged;  // each note once for the gauge, whatever reloads it
 };
@@ -149,7 +168,7 @@ struct PanelEngine::Window {
     std::unique_ptr<PanelWindow> window;
     std::unique_ptr<render::WindowRenderer> renderer;
     std::uint64_t seq = 0;
-    std::shared_ptr<const render::Image> last_picture;
+    SentPictures sent;
     bool stopped = false;  // a gauge of it faulted: the window is drawn no more
 };
 
@@ -677,14 +696,15 @@ bool PanelEngine::draw(Live& live) {
     if (live.stopped) return false;
     render::Image image = live.renderer->render();
     // Nothing the gauge shows moved: the picture is the last one.
-    if (!live.renderer->drew_last() && live.last_picture) return false;
-    return publish_frame(live.source.id, image, live.seq, live.last_picture);
+    if (!live.renderer->drew_last() && live.sent.last) return false;
+    return publish_frame(live.source.id, image, live.seq, live.sent);
 }
 
 bool PanelEngine::publish_frame(const std::string& gauge, render::Image& image, std::uint64_t& seq,
-                                std::shared_ptr<const render::Image>& last_picture) {
+                                SentPictures& sent) {
     cairo_surface_flush(image.surface());
     render::PixelBox box{0, 0, image.width(), image.height()};
+    const std::shared_ptr<const render::Image>& last_picture = sent.last;
     const bool same_size =
         last_picture && last_picture->width() == image.width() && last_picture->height() == image.height();
     if (same_size) {
@@ -692,11 +712,13 @@ bool PanelEngine::publish_frame(const std::string& gauge, render::Image& image, 
         if (!changed) return false;
         box = *changed;
     }
-    std::shared_ptr<const render::Image> kept = copy_of(image);
+    std::shared_ptr<const render::Image> kept = copy_of(image, std::move(sent.spare));
     ++seq;
-    StreamEvent frame{"frame", frame_data(gauge, seq, applied_, *kept, box), gauge};
+    StreamEvent frame{"frame", frame_data(gauge, seq, applied_, *kept, box, same_size ? last_picture.get() : nullptr),
+                      gauge};
     if (same_size) frame.whole = std::make_shared<WholePicture>(gauge, seq, applied_, kept);
-    last_picture = std::move(kept);
+    sent.spare = std::move(sent.last);
+    sent.last = std::move(kept);
     events_.publish(frame);
     return true;
 }
@@ -721,7 +743,7 @@ void PanelEngine::update_window() {
 void PanelEngine::draw_window() {
     if (!window_ || window_->stopped) return;
     render::Image image = window_->renderer->render();
-    publish_frame("window", image, window_->seq, window_->last_picture);
+    publish_frame("window", image, window_->seq, window_->sent);
 }
 
 void PanelEngine::confirm_input(Live& live) {

@@ -175,10 +175,16 @@ private:
     // Ends the running scenario's script (ScriptInterrupted) when the engine
     // stops or another scenario was asked for.
     void end_if_interrupted();
+    // What the last frame of a gauge showed, and the picture before it,
+    // whose memory the next copy takes once no one holds it any more (a
+    // page's whole frame made from it, sent).
+    struct SentPictures {
+        std::shared_ptr<const render::Image> last;
+        std::shared_ptr<const render::Image> spare;
+    };
     // Sends `image` of `gauge` as a frame when it differs from the last one
     // sent (the changed box; the whole picture for a page that needs it).
-    bool publish_frame(const std::string& gauge, render::Image& image, std::uint64_t& seq,
-                       std::shared_ptr<const render::Image>& last_picture);
+    bool publish_frame(const std::string& gauge, render::Image& image, std::uint64_t& seq, SentPictures& sent);
     // Loads the gauge afresh, as `load` in a script does.
     Panel& reload(Live& live);
     const Scenario* find_scenario(const std::string& name) const;

@@ -11,8 +11,14 @@
 //           a sprite
 //   sent    a turned frame as the live bench sends it: drawn, compared
 //           with the frame before for the box that changed, that box
-//           written as a PNG and the picture copied for the next frame
-//           (and the PNG's size, in KB)
+//           written as a PNG of the pixels that changed (of the whole box
+//           when one of them is not opaque) and the picture copied for
+//           the next frame (and the PNG's size, in KB)
+//   floor   what a turned frame costs at least, measured beside it in the
+//           same run: the copy of the still background (a picture of the
+//           gauge's size painted in) and the sprites' turned textures
+//           painted through their rings, bilinearly, a degree more each
+//           frame; "ratio" is turned / floor
 //   needles the last state with only its needles turned (the wind arrow),
 //           a degree more each frame, the sprites still; "-" for a gauge
 //           without a needle
@@ -47,6 +53,7 @@ struct Result {
     unsigned frames = 0;
     double seconds = 0;
     double still_seconds = 0, turned_seconds = 0, sent_seconds = 0, needles_seconds = 0;  // over `frames` each
+    double floor_seconds = 0;
     std::size_t sent_bytes = 0;  // of the PNG files, over `frames`
     bool has_sprite = false, has_needle = false;
 };
@@ -114,16 +121,36 @@ Result measure(const std::string& path, unsigned frames) {
     host::GaugeState turned = panel.state();
     for (const host::ElementState& element : turned.elements)
         result.has_sprite = result.has_sprite || element.sprite_rotation.has_value();
-    if (result.has_sprite)
-        result.turned_seconds = seconds_of(frames, [&](unsigned) {
+    if (result.has_sprite) {
+        // The turned frames and their floor interleaved, so that both see
+        // the same machine.
+        const host::render::Image background = renderer.render(turned);
+        host::render::Image target(background.width(), background.height());
+        result.turned_seconds = 0;
+        bench_clock::duration turned_spent{}, floor_spent{};
+        for (unsigned frame = 0; frame < frames; ++frame) {
             for (host::ElementState& element : turned.elements)
                 if (element.sprite_rotation) *element.sprite_rotation += 1.0;
-            const bench_clock::time_point start = bench_clock::now();
-            const host::render::Image image = renderer.render(turned);
-            const bench_clock::duration spent = bench_clock::now() - start;
-            if (!renderer.drew_last()) throw std::runtime_error("a turned frame was not drawn");
-            return spent;
-        });
+            bench_clock::time_point start = bench_clock::now();
+            {
+                const host::render::Image image = renderer.render(turned);
+                if (!renderer.drew_last()) throw std::runtime_error("a turned frame was not drawn");
+            }
+            turned_spent += bench_clock::now() - start;
+            start = bench_clock::now();
+            cairo_t* cr = cairo_create(target.surface());
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cr, background.surface(), 0, 0);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            renderer.paint_sprite_textures(cr, turned);
+            cairo_destroy(cr);
+            cairo_surface_flush(target.surface());
+            floor_spent += bench_clock::now() - start;
+        }
+        result.turned_seconds = std::chrono::duration<double>(turned_spent).count();
+        result.floor_seconds = std::chrono::duration<double>(floor_spent).count();
+    }
     if (result.has_sprite) {
         std::optional<host::render::Image> before;
         result.sent_seconds = seconds_of(frames, [&](unsigned) {
@@ -135,7 +162,10 @@ Result measure(const std::string& path, unsigned frames) {
             host::render::PixelBox box{0, 0, image.width(), image.height()};
             if (before)
                 if (std::optional<host::render::PixelBox> changed = host::render::changed_box(image, *before)) box = *changed;
-            result.sent_bytes += host::render::png_bytes(image, box).size();
+            std::optional<std::string> png;
+            if (before) png = host::render::png_bytes_of_changes(image, *before, box);
+            if (!png) png = host::render::png_bytes(image, box);
+            result.sent_bytes += png->size();
             host::render::Image copy(image.width(), image.height());
             std::memcpy(cairo_image_surface_get_data(copy.surface()), cairo_image_surface_get_data(image.surface()),
                         static_cast<std::size_t>(cairo_image_surface_get_stride(image.surface())) * image.height());
@@ -187,8 +217,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("%-18s %9s %8s %10s %9s %9s %9s %9s %8s %10s\n", "gauge", "size", "frames", "frames/s", "ms/frame",
-                "still ms", "turned ms", "sent ms", "sent KB", "needles ms");
+    std::printf("%-18s %9s %8s %10s %9s %9s %9s %9s %6s %9s %8s %10s\n", "gauge", "size", "frames", "frames/s",
+                "ms/frame", "still ms", "turned ms", "floor ms", "ratio", "sent ms", "sent KB", "needles ms");
     int status = 0;
     for (const std::string& module : modules) {
         try {
@@ -196,6 +226,11 @@ int main(int argc, char** argv) {
             const std::string size = std::to_string(result.width) + "x" + std::to_string(result.height);
             char turned[32] = "-";
             if (result.has_sprite) std::snprintf(turned, sizeof turned, "%.3f", 1000.0 * result.turned_seconds / result.frames);
+            char floor[32] = "-", ratio[32] = "-";
+            if (result.has_sprite) {
+                std::snprintf(floor, sizeof floor, "%.3f", 1000.0 * result.floor_seconds / result.frames);
+                std::snprintf(ratio, sizeof ratio, "%.2f", result.turned_seconds / result.floor_seconds);
+            }
             char sent[32] = "-";
             if (result.has_sprite) std::snprintf(sent, sizeof sent, "%.3f", 1000.0 * result.sent_seconds / result.frames);
             char sent_kb[32] = "-";
@@ -203,9 +238,10 @@ int main(int argc, char** argv) {
             char needles[32] = "-";
             if (result.has_needle)
                 std::snprintf(needles, sizeof needles, "%.3f", 1000.0 * result.needles_seconds / result.frames);
-            std::printf("%-18s %9s %8u %10.0f %9.3f %9.4f %9s %9s %8s %10s\n", result.gauge.c_str(), size.c_str(),
-                        result.frames, result.frames / result.seconds, 1000.0 * result.seconds / result.frames,
-                        1000.0 * result.still_seconds / result.frames, turned, sent, sent_kb, needles);
+            std::printf("%-18s %9s %8u %10.0f %9.3f %9.4f %9s %9s %6s %9s %8s %10s\n", result.gauge.c_str(),
+                        size.c_str(), result.frames, result.frames / result.seconds,
+                        1000.0 * result.seconds / result.frames, 1000.0 * result.still_seconds / result.frames, turned,
+                        floor, ratio, sent, sent_kb, needles);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "render-bench: %s: %s\n", module.c_str(), error.what());
             status = 2;

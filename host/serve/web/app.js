@@ -61,8 +61,9 @@ function merged(waiting, item) {
   return {...waiting, input: Math.max(waiting.input, item.input)};
 }
 
-// Draws a frame ({seq, input, x, y, w, h, png}: the box of the picture that
-// changed, at x, y; the whole picture on a page's first frame of a gauge)
+// Draws a frame ({seq, input, x, y, w, h, png, over}: the box of the picture
+// that changed, at x, y; the whole picture on a page's first frame of a
+// gauge)
 // or takes an input confirmation ({input}: the inputs up to it left the
 // picture as it was), in the order they came, and only then sets the
 // canvas's data-seq and data-input.
@@ -74,7 +75,9 @@ async function show(gauge, item) {
       if (item.png !== undefined) {
         const bitmap = await createImageBitmap(new Blob([base64Bytes(item.png)], {type: "image/png"}));
         const x = item.x || 0, y = item.y || 0;
-        gauge.context.clearRect(x, y, item.w || gauge.canvas.width, item.h || gauge.canvas.height);
+        // A frame "over" holds only the pixels that changed (opaque), the
+        // others transparent: drawn over the canvas, it leaves them as they are.
+        if (!item.over) gauge.context.clearRect(x, y, item.w || gauge.canvas.width, item.h || gauge.canvas.height);
         gauge.context.drawImage(bitmap, x, y);
         bitmap.close();
         gauge.canvas.dataset.seq = String(item.seq);

@@ -1,0 +1,110 @@
+// A zlib stream written for speed: what a PNG's picture data needs when a
+// picture is sent many times a second. Its only back-references are runs of
+// one byte (as zlib's Z_RLE strategy finds), which is what a picture's
+// filtered rows repeat: flat colours and, in a picture of what changed, the
+// transparent pixels that did not. Each block has Huffman codes of its own,
+// made from what it holds, so that the filtered rows' small differences
+// take few bits. Any inflater reads it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace host::render {
+
+// A zlib stream appended to a string byte by byte, or a run at a time, so
+// that a writer that knows where its data repeats (a stretch of pixels that
+// did not change) never lays those bytes out.
+class ZlibStream {
+public:
+    static constexpr int kLiteralCodes = 286;  // literals, end of block, lengths
+
+    // Appends the stream's header to `out`, which the stream then owns
+    // until finish().
+    explicit ZlibStream(std::string& out);
+    ZlibStream(const ZlibStream&) = delete;
+    ZlibStream& operator=(const ZlibStream&) = delete;
+
+    void byte(unsigned char value) {
+        if (value == last_) {
+            ++repeats_;
+            return;
+        }
+        if (repeats_ != 0) write_repeats();
+        literal(value);
+    }
+    // The three low bytes, the lowest first: a pixel, whose bytes seldom
+    // repeat.
+    void three_bytes(std::uint32_t bytes) {
+        bytes &= 0xFFFFFF;
+        if (bytes == 0 && last_ == 0) {
+            repeats_ += 3;
+            return;
+        }
+        if (repeats_ != 0) write_repeats();
+        if (count_ + 3 > kBlockSymbols) write_block(false);
+        if (until_reduced_ < 3) reduce_sums();
+        const std::uint32_t b0 = bytes & 0xFF, b1 = bytes >> 8 & 0xFF, b2 = bytes >> 16;
+        std::uint16_t* to = symbols_.get() + count_;
+        to[0] = static_cast<std::uint16_t>(b0);
+        to[1] = static_cast<std::uint16_t>(b1);
+        to[2] = static_cast<std::uint16_t>(b2);
+        ++literal_frequency_[b0];
+        ++literal_frequency_[b1];
+        ++literal_frequency_[b2];
+        // Adler-32's sums over the three at once.
+        sum_of_sums_ += 3 * sum_ + 3 * b0 + 2 * b1 + b2;
+        sum_ += b0 + b1 + b2;
+        count_ += 3;
+        until_reduced_ -= 3;
+        last_ = static_cast<int>(b2);
+    }
+    // The last byte `count` times more; after at least one byte.
+    void repeat(std::size_t count) { repeats_ += count; }
+    // Ends the stream: its last block and the Adler-32 of its bytes.
+    void finish();
+
+private:
+    void literal(unsigned char value) {
+        if (count_ == kBlockSymbols) write_block(false);
+        symbols_[count_++] = value;
+        ++literal_frequency_[value];
+        last_ = value;
+        sum_ += value;
+        sum_of_sums_ += sum_;
+        if (--until_reduced_ <= 0) reduce_sums();
+    }
+    void write_repeats();
+    void write_block(bool last);
+    void reduce_sums();
+    void put_bits(std::uint32_t value, unsigned bits);
+
+    static constexpr std::size_t kBlockSymbols = 1 << 16;
+    static constexpr int kAdlerRun = 5552;  // bytes summed before 32 bits could overflow
+
+    std::string& out_;
+    // The block being gathered: a literal byte, or kMatchSymbol + the length
+    // of a match one byte back (the only distance a run needs); how often
+    // each literal and length code comes, and how many matches there are.
+    static constexpr std::uint16_t kMatchSymbol = 256;
+    std::unique_ptr<std::uint16_t[]> symbols_;
+    std::size_t count_ = 0;
+    std::uint32_t literal_frequency_[kLiteralCodes] = {};
+    std::uint32_t distance_used_ = 0;
+    int last_ = -1;  // the last byte, -1 before the first
+    std::size_t repeats_ = 0;
+    // Adler-32's two sums, reduced every kAdlerRun bytes.
+    std::uint32_t sum_ = 1, sum_of_sums_ = 0;
+    int until_reduced_ = kAdlerRun;
+    // Bits not yet written, from the low end, and where they go.
+    std::size_t written_;
+    std::uint64_t bits_ = 0;
+    unsigned bit_count_ = 0;
+};
+
+// Appends the zlib stream of `size` bytes at `data` to `out`.
+void append_zlib_stream(const unsigned char* data, std::size_t size, std::string& out);
+
+}  // namespace host::render
