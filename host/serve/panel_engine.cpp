@@ -212,8 +212,8 @@ private:
 
 PanelEngine::PanelEngine(std::vector<GaugeSource> gauges, unsigned updates_per_second, std::vector<Scenario> scenarios,
                          EventStream& events, std::optional<WindowSource> window)
-    : sources_(std::move(gauges)), rate_(updates_per_second), events_(events), scenarios_(std::move(scenarios)),
-      window_source_(std::move(window)) {}
+    : sources_(std::move(gauges)), rate_(updates_per_second), events_(events), window_source_(std::move(window)),
+      scenarios_(std::move(scenarios)) {}
 
 PanelEngine::~PanelEngine() { stop(); }
 

@@ -349,9 +349,11 @@ TEST_P(FaultSweep, EveryFailureLeavesTheHostRunningNothingOpenAndWholeSettings) 
                 // What the flight does not touch is kept: FM preset 1 and
                 // every preset after FM 2, as the old file has them.
                 const auto old_lines = crlf_lines_of(old_settings_), new_lines = crlf_lines_of(after);
-                if (new_lines && new_lines->size() == 27)
-                    for (std::size_t line = 0; line < 24; ++line)
+                if (new_lines && new_lines->size() == 27) {
+                    for (std::size_t line = 0; line < 24; ++line) {
                         if (line != 2 && line != 3) EXPECT_EQ((*new_lines)[line], (*old_lines)[line]) << "line " << line + 1;
+                    }
+                }
                 ++other_whole;
             }
             ASSERT_LT(nth, calls + 50u) << "the failure is still reached past the calls of the reference run";
