@@ -351,7 +351,8 @@ TEST_P(FaultSweep, EveryFailureLeavesTheHostRunningNothingOpenAndWholeSettings) 
                 const auto old_lines = crlf_lines_of(old_settings_), new_lines = crlf_lines_of(after);
                 if (new_lines && new_lines->size() == 27) {
                     for (std::size_t line = 0; line < 24; ++line) {
-                        if (line != 2 && line != 3) EXPECT_EQ((*new_lines)[line], (*old_lines)[line]) << "line " << line + 1;
+                        if (line == 2 || line == 3) continue;
+                        EXPECT_EQ((*new_lines)[line], (*old_lines)[line]) << "line " << line + 1;
                     }
                 }
                 ++other_whole;
