@@ -65,15 +65,20 @@ std::optional<std::vector<std::string>> folder_names(const std::string& folder) 
 bool folder_names_text(const std::string& folder, std::string* names) {
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr) return false;
+    // The text is laid out ahead and grown by doubling; each name is copied
+    // once, with its NUL, and the text cut to what was written at the end.
+    std::size_t used = names->size();
+    names->resize(std::max<std::size_t>(used + 16384, names->capacity()));
     while (const dirent* entry = ::readdir(directory)) {
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        const std::size_t length = std::strlen(name) + 1, at = names->size();
-        if (names->capacity() < at + length) names->reserve(std::max<std::size_t>(2 * names->capacity(), 4096));
-        names->resize(at + length);
-        std::memcpy(names->data() + at, name, length);
+        const std::size_t length = std::strlen(name) + 1;
+        if (names->size() - used < length) names->resize(2 * names->size() + length);
+        std::memcpy(names->data() + used, name, length);
+        used += length;
     }
     ::closedir(directory);
+    names->resize(used);
     return true;
 }
 
