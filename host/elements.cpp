@@ -273,16 +273,9 @@ void ElementEngine::update_string(unsigned index) {
         runtime.result = call_double(call_names_[index][0], callback, arguments);
     }
     // A callback that writes past the buffer's end faults on the guard page
-    // after it, before it reaches anything else.
-    const char* buffer = runtime.text_buffer.data();
-    const std::size_t length = strnlen(buffer, runtime.text_buffer.size());
-    if (runtime.text) {
-        // Keeps its capacity: no allocation per update.
-        runtime.text->resize(length);
-        std::memcpy(runtime.text->data(), buffer, length);
-    } else {
-        runtime.text.emplace(buffer, length);
-    }
+    // after it, before it reaches anything else. The text is read from the
+    // buffer when a state is asked for, as a panel reads it when it draws.
+    runtime.text_written = true;
 }
 
 void ElementEngine::update_icon(unsigned index) {
@@ -378,7 +371,10 @@ std::vector<ElementState> ElementEngine::states() const {
                 source(layout::string::source_1);
                 source(layout::string::source_2);
                 source(layout::string::source_3);
-                state.text = runtime.text;
+                if (runtime.text_written && runtime.text_buffer) {
+                    const char* buffer = runtime.text_buffer.data();
+                    state.text.emplace(buffer, strnlen(buffer, runtime.text_buffer.size()));
+                }
                 state.foreground = element.word(layout::string::foreground);
                 state.background = element.word(layout::string::background);
                 state.highlight = element.word(layout::string::highlight);

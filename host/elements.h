@@ -66,7 +66,9 @@ private:
         std::optional<double> sprite[3];
         std::optional<int> icon_index;
         std::int32_t shown_bitmap = 0;
-        std::optional<std::string> text;
+        // The string was updated once at least: its text is what its
+        // buffer holds (read when a state is asked for, not at each update).
+        bool text_written = false;
         // The element's source variables (needles and icons have one,
         // strings and sprites three), in the order of their words.
         SimulationVariables::Source sources[3];
