@@ -21,8 +21,8 @@
 //
 // Not included: the gauge routines themselves (each is a forward into the
 // host), the host's element walk, its records of what each element shows,
-// its call guard, watchdog and stack measurement, the text copy of string
-// buffers, the simulated clock's tick and the message loop between updates.
+// its call guard, watchdog and stack measurement, the simulated clock's
+// tick and the message loop between updates.
 // Included because the gauge asks for it: host services a callback calls
 // itself (wayfix's bearing callback looks up two variables), served by the
 // panel as in a host update.
