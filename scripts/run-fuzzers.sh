@@ -2,7 +2,8 @@
 # Fuzzes the host's bitmap decoder and its script language (the runner, and
 # the words and values of a line), and the radio's settings file as it reads
 # it through the simulated C runtime's text mode (radio/tests
-# settings_text_fuzz.cpp): builds the fuzz targets of host/fuzz and radio in the
+# settings_text_fuzz.cpp), and the simulated loader's resource pack
+# (platform/fuzz): builds the fuzz targets of host/fuzz, radio and platform in the
 # linux-fuzz preset (clang with libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit) and runs each for
 # a bounded time on a corpus kept in the build folder, seeded from the tree.
@@ -25,13 +26,14 @@ build=${FUZZ_BUILD_DIR:-$top/build/fuzz}
 
 scripts/bootstrap.sh
 cmake --preset linux-fuzz -B "$build" >/dev/null
-cmake --build "$build" --target bitmap_fuzz script_fuzz script_words_fuzz settings_text_fuzz -j"$(nproc)" >/dev/null
+cmake --build "$build" --target bitmap_fuzz script_fuzz script_words_fuzz settings_text_fuzz resource_pack_fuzz -j"$(nproc)" >/dev/null
 
 corpus=$build/corpus
 findings=$build/findings
-mkdir -p "$corpus/bitmap" "$corpus/script" "$corpus/script_words" "$corpus/settings_text" "$findings"
+mkdir -p "$corpus/bitmap" "$corpus/script" "$corpus/script_words" "$corpus/settings_text" "$corpus/resource_pack" "$findings"
 cp -n host/fuzz/seeds/bitmap/* "$corpus/bitmap/"
 cp -n radio/tests/settings_text_seeds/* "$corpus/settings_text/"
+cp -n platform/fuzz/seeds/resource_pack/* "$corpus/resource_pack/"
 for folder in host wind navigator radio tests; do
   [[ -d "$folder" ]] || continue
   find "$folder" -name '*.phs' -type f | while read -r script; do
@@ -74,5 +76,6 @@ fuzz bitmap_fuzz 4096 -dict=host/fuzz/bitmap.dict
 fuzz script_fuzz 2048 -dict=host/fuzz/script.dict
 fuzz script_words_fuzz 256 -dict=host/fuzz/script.dict
 fuzz settings_text_fuzz 16384
+fuzz resource_pack_fuzz 4096
 echo "fuzzers: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]

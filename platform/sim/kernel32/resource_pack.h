@@ -49,6 +49,8 @@ public:
     const PackedResource* find(const std::string& key) const;
     const std::uint8_t* bytes(const PackedResource& resource) const { return bytes_.data() + resource.offset; }
     std::size_t size() const { return index_.size(); }
+    // Every resource by its key.
+    const std::map<std::string, PackedResource>& entries() const { return index_; }
 
 private:
     std::vector<std::uint8_t> bytes_;
