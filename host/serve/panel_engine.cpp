@@ -220,7 +220,7 @@ PanelEngine::~PanelEngine() { stop(); }
 void PanelEngine::start() {
     thread_ = std::thread([this] { panel_thread(); });
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [&] { return started_ || !start_error_.empty(); });
+    finished_.wait(lock, [&] { return started_ || !start_error_.empty(); });
     if (!start_error_.empty()) {
         lock.unlock();
         thread_.join();
@@ -233,7 +233,8 @@ void PanelEngine::stop() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_all();
+    work_.notify_all();
+    finished_.notify_all();
     if (thread_.joinable()) thread_.join();
 }
 
@@ -264,15 +265,18 @@ std::vector<std::string> PanelEngine::scenario_names() const {
 bool PanelEngine::run(const std::function<void()>& work, std::chrono::milliseconds wait) {
     auto task = std::make_shared<Task>();
     task->work = work;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     std::unique_lock lock(mutex_);
     if (stopping_) return false;
     tasks_.push_back(task);
-    wake_.notify_all();
-    if (!wake_.wait_for(lock, wait, [&] { return task->taken || stopping_; })) {
+    work_.notify_one();
+    // One wake-up when it is done: the panel thread says nothing when it
+    // takes the task, so whether it did is looked at once the wait is over.
+    if (!finished_.wait_until(lock, deadline, [&] { return task->done || stopping_; }) && !task->taken) {
         task->abandoned = true;
         return false;
     }
-    wake_.wait(lock, [&] { return task->done || (stopping_ && !task->taken); });
+    finished_.wait(lock, [&] { return task->done || (stopping_ && !task->taken); });
     return task->done;
 }
 
@@ -282,7 +286,7 @@ void PanelEngine::post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
     tasks_.push_back(std::move(task));
-    wake_.notify_all();
+    work_.notify_one();
 }
 
 void PanelEngine::load_all() {
@@ -345,14 +349,14 @@ void PanelEngine::panel_thread() {
         std::lock_guard lock(mutex_);
         start_error_ = error.what();
         live_.clear();
-        wake_.notify_all();
+        finished_.notify_all();
         return;
     }
     {
         std::lock_guard lock(mutex_);
         started_ = true;
     }
-    wake_.notify_all();
+    finished_.notify_all();
 
     next_tick_ = std::chrono::steady_clock::now() + std::chrono::nanoseconds(1000000000LL / rate_);
     for (;;) {
@@ -371,7 +375,7 @@ void PanelEngine::panel_thread() {
     std::unique_lock lock(mutex_);
     for (const auto& task : tasks_) task->abandoned = true;
     tasks_.clear();
-    wake_.notify_all();
+    finished_.notify_all();
     lock.unlock();
     // The gauges end on the thread that ran them.
     for (auto& live : live_) {
@@ -399,19 +403,21 @@ void PanelEngine::serve_one_tick() {
     const auto period = std::chrono::nanoseconds(1000000000LL / rate_);
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        wake_.wait_until(lock, next_tick_, [&] { return stopping_ || !tasks_.empty(); });
+        work_.wait_until(lock, next_tick_, [&] { return stopping_ || !tasks_.empty(); });
         while (!tasks_.empty() && !stopping_) {
             std::shared_ptr<Task> task = tasks_.front();
             tasks_.pop_front();
             if (task->abandoned) continue;
             task->taken = true;
-            wake_.notify_all();
             lock.unlock();
             task->work();
             listen_to_sounds();
             lock.lock();
             task->done = true;
-            wake_.notify_all();
+            // Told with the lock let go: the caller woken takes it at once.
+            lock.unlock();
+            finished_.notify_all();
+            lock.lock();
         }
         if (stopping_) return;
         const auto now = std::chrono::steady_clock::now();

@@ -223,7 +223,8 @@ private:
     std::chrono::steady_clock::time_point next_tick_;
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable work_;      // the panel thread waits: a task, or stopping
+    std::condition_variable finished_;  // the callers wait: their task done, the start, stopping
     std::deque<std::shared_ptr<Task>> tasks_;
     bool stopping_ = false;
     bool started_ = false;
