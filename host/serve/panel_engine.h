@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/abi.h"
@@ -181,6 +182,9 @@ private:
     struct SentPictures {
         std::shared_ptr<const render::Image> last;
         std::shared_ptr<const render::Image> spare;
+        // Where `last` differs from `spare`: the rows (first, end) of the
+        // last frame's box, when the frame before it was of the same size.
+        std::optional<std::pair<int, int>> last_rows;
     };
     // Sends `image` of `gauge` as a frame when it differs from the last one
     // sent (the changed box; the whole picture for a page that needs it).
