@@ -6,18 +6,24 @@
 
 namespace host::serve {
 
-std::string event_text(const StreamEvent& event) { return "event: " + event.name + "\ndata: " + event.data + "\n\n"; }
-
 namespace {
 
-constexpr std::string_view data_line = "\ndata: ";
+// An event on the wire: "event: NAME\ndata: DATA\n\n".
+constexpr std::string_view name_line = "event: ", data_line = "\ndata: ", event_end = "\n\n";
 
 }  // namespace
 
+std::string event_text(const StreamEvent& event) {
+    // Laid out once in a string of its size: a frame's data is tens of kilobytes.
+    std::string text;
+    text.reserve(name_line.size() + event.name.size() + data_line.size() + event.data.size() + event_end.size());
+    text.append(name_line).append(event.name).append(data_line).append(event.data).append(event_end);
+    return text;
+}
+
 std::string_view PublishedEvent::data() const {
-    // "event: NAME\ndata: DATA\n\n"
-    const std::size_t start = sizeof "event: " - 1 + name.size() + data_line.size();
-    return std::string_view(text).substr(start, text.size() - start - 2);
+    const std::size_t start = name_line.size() + name.size() + data_line.size();
+    return std::string_view(text).substr(start, text.size() - start - event_end.size());
 }
 
 bool Subscription::take(std::chrono::milliseconds wait, std::vector<Queued>& taken, bool all) {
