@@ -72,8 +72,9 @@ void huffman_lengths(const std::uint32_t* frequency, int count, int limit, std::
         lengths[only == 0 ? 1 : 0] = 1;
         return;
     }
-    std::stable_sort(symbols.begin(), symbols.begin() + used,
-                     [&](int a, int b) { return frequency[a] < frequency[b]; });
+    // Ties in the order of the symbols, as a stable sort leaves them, without its buffer.
+    std::sort(symbols.begin(), symbols.begin() + used,
+              [&](int a, int b) { return frequency[a] != frequency[b] ? frequency[a] < frequency[b] : a < b; });
     // Two queues: the leaves in order of frequency, and the joined nodes,
     // which come out in order of weight as they are made.
     std::array<std::uint64_t, 2 * kLiteralCodes> weight{};

@@ -184,15 +184,26 @@ void BenchServer::routes() {
         response.set_chunked_content_provider(
             "text/event-stream",
             [subscription](std::size_t, httplib::DataSink& sink) {
-                std::optional<StreamEvent> event = subscription->next(std::chrono::milliseconds(1000));
-                if (!event && subscription->closed()) {
+                const std::vector<std::shared_ptr<const std::string>> texts =
+                    subscription->next_texts(std::chrono::milliseconds(1000));
+                if (texts.empty() && subscription->closed()) {
                     // The end of the stream, after every event the page was to have.
                     sink.done();
                     return true;
                 }
                 // A comment when nothing happened: a page that has gone is found within a second.
-                const std::string text = event ? event_text(*event) : std::string(": idle\n\n");
-                return sink.write(text.data(), text.size());
+                if (texts.empty()) {
+                    static constexpr char idle[] = ": idle\n\n";
+                    return sink.write(idle, sizeof idle - 1);
+                }
+                // One event goes as it was published; several that waited go in one piece.
+                if (texts.size() == 1) return sink.write(texts.front()->data(), texts.front()->size());
+                std::size_t size = 0;
+                for (const auto& text : texts) size += text->size();
+                std::string joined;
+                joined.reserve(size);
+                for (const auto& text : texts) joined += *text;
+                return sink.write(joined.data(), joined.size());
             },
             [this, subscription](bool) { events_.unsubscribe(subscription); });
     });

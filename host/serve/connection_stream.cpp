@@ -73,6 +73,8 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
 
 ssize_t ConnectionStream::write(const char* ptr, size_t size) {
     if (failed_) return -1;
+    // Once the head has gone, a piece of the body goes straight from where it lies.
+    if (!in_head_ && pending_.empty()) return send_all(ptr, size) ? static_cast<ssize_t>(size) : -1;
     pending_.append(ptr, size);
     if (in_head_) {
         const std::size_t end = pending_.find("\r\n\r\n");
@@ -89,9 +91,15 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size) {
 }
 
 bool ConnectionStream::flush() {
+    send_all(pending_.data(), pending_.size());
+    pending_.clear();
+    return !failed_;
+}
+
+bool ConnectionStream::send_all(const char* data, std::size_t size) {
     std::size_t sent = 0;
-    while (!failed_ && sent < pending_.size()) {
-        const ssize_t done = ::send(connection_.socket, pending_.data() + sent, pending_.size() - sent, MSG_NOSIGNAL);
+    while (!failed_ && sent < size) {
+        const ssize_t done = ::send(connection_.socket, data + sent, size - sent, MSG_NOSIGNAL);
         if (done > 0) {
             sent += static_cast<std::size_t>(done);
         } else if (done < 0 && errno == EINTR) {
@@ -102,20 +110,28 @@ bool ConnectionStream::flush() {
             failed_ = true;
         }
     }
-    pending_.clear();
     return !failed_;
 }
 
 void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (getpeername(connection_.socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) address_of(address, ip, port);
+    ip = connection_.client;
+    port = connection_.client_port;
 }
 
 void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
+    ip = connection_.local;
+    port = connection_.local_port;
+}
+
+void learn_addresses(Connection& connection) {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
-    if (getsockname(connection_.socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) address_of(address, ip, port);
+    if (getpeername(connection.socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        address_of(address, connection.client, connection.client_port);
+    address = {};
+    length = sizeof address;
+    if (getsockname(connection.socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        address_of(address, connection.local, connection.local_port);
 }
 
 }  // namespace host::serve

@@ -21,6 +21,10 @@ using Clock = std::chrono::steady_clock;
 struct Connection {
     int socket = -1;
     std::string client;  // the peer's address
+    int client_port = 0;
+    // This end's address, asked once (every request's answer is told it).
+    std::string local;
+    int local_port = 0;
     std::string received;
     Clock::time_point waiting_since{};  // accepted, or the last answer sent
     Clock::time_point first_byte{};     // of the request awaited, once one came
@@ -54,6 +58,9 @@ public:
     bool answer_closes() const { return answer_closes_; }
 
 private:
+    // Sends `size` bytes, waiting while the socket is full; false when the connection failed.
+    bool send_all(const char* data, std::size_t size);
+
     Connection& connection_;
     const Clock::time_point deadline_;
     std::size_t taken_ = 0;  // of connection_.received
@@ -62,6 +69,10 @@ private:
     bool answer_closes_ = false;
     bool failed_ = false;
 };
+
+// The peer's and this end's addresses of the connection's socket, asked of
+// the kernel once, when it is accepted.
+void learn_addresses(Connection& connection);
 
 // Waits until the socket is readable (POLLIN) or writable (POLLOUT), at most
 // until `until`; false when the time ran out or the socket failed.

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host::serve {
@@ -46,6 +47,18 @@ struct StreamEvent {
 // The text of one event on the wire.
 std::string event_text(const StreamEvent& event);
 
+// An event as it was published, shared by every page that has it queued and
+// never changed: its text on the wire made once, whatever the pages.
+struct PublishedEvent {
+    explicit PublishedEvent(const StreamEvent& event)
+        : name(event.name), gauge(event.gauge), whole(event.whole), text(event_text(event)) {}
+    std::string name, gauge;
+    std::shared_ptr<const WholeFrame> whole;
+    std::string text;
+    // The event's data, inside its text.
+    std::string_view data() const;
+};
+
 class Subscription {
 public:
     explicit Subscription(std::size_t capacity) : capacity_(capacity) {}
@@ -53,6 +66,11 @@ public:
     // The next event, waiting at most `wait`; nothing when none came or the
     // stream is closed.
     std::optional<StreamEvent> next(std::chrono::milliseconds wait);
+    // Every event queued as it goes on the wire, in order, waiting at most
+    // `wait` for the first; none when none came or the stream is closed.
+    // The texts are the events' own (a frame the page needs whole is made
+    // for it): nothing is copied for the page.
+    std::vector<std::shared_ptr<const std::string>> next_texts(std::chrono::milliseconds wait);
     // Closed, or ended and every event before the end taken: the page's
     // stream is to end.
     bool closed() const;
@@ -60,7 +78,14 @@ public:
 
 private:
     friend class EventStream;
-    void push(const StreamEvent& event);
+    struct Queued {
+        std::shared_ptr<const PublishedEvent> event;
+        bool send_whole = false;  // the page gets the frame's whole data in place of its own
+    };
+    // The first event queued, once one is or `wait` has passed; false when
+    // none came or the stream is closed.
+    bool take(std::chrono::milliseconds wait, std::vector<Queued>& taken, bool all);
+    void push(const std::shared_ptr<const PublishedEvent>& event, bool send_whole = false);
     void close();
     // No event comes after those queued; the stream ends once they are taken.
     void end();
@@ -68,7 +93,7 @@ private:
     const std::size_t capacity_;
     mutable std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<StreamEvent> queue_;
+    std::deque<Queued> queue_;
     std::size_t dropped_ = 0;
     std::vector<std::string> owed_whole_;  // gauges whose frame was dropped: their next goes whole
     bool closed_ = false;
@@ -109,7 +134,7 @@ private:
     const std::size_t most_subscribers_;
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Subscription>> subscriptions_;
-    std::map<std::string, StreamEvent> last_frames_;
+    std::map<std::string, std::shared_ptr<const PublishedEvent>> last_frames_;
     struct SoundInProgress {
         StreamEvent event;
         std::chrono::steady_clock::time_point began;

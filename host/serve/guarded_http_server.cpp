@@ -74,8 +74,7 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     auto connection = std::make_shared<Connection>();
     connection->socket = sock;
-    int port = 0;
-    ConnectionStream(*connection, Clock::now()).get_remote_ip_and_port(connection->client, port);
+    learn_addresses(*connection);
     connection->waiting_since = Clock::now();
     std::lock_guard lock(mutex_);
     if (stopping_) {

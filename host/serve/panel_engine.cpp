@@ -13,6 +13,8 @@
 #include <ostream>
 #include <sstream>
 #include <streambuf>
+#include <tuple>
+#include <utility>
 
 #include "host/host_error.h"
 #include "host/layout.h"
@@ -59,20 +61,26 @@ void append_base64(const std::string& bytes, std::string& out) {
 
 // A copy of a picture's pixels, for comparing the next frame with: into
 // `spare`'s memory when it has the size and no one else holds it (no one
-// can take it again then), else into a new picture.
-std::shared_ptr<const render::Image> copy_of(const render::Image& image, std::shared_ptr<const render::Image> spare) {
+// can take it again then), else into a new picture. When the spare is
+// taken and `differs` is given, the spare differs from `image` only in
+// those rows, and only they are copied.
+std::shared_ptr<const render::Image> copy_of(const render::Image& image, std::shared_ptr<const render::Image> spare,
+                                             std::optional<std::pair<int, int>> differs) {
     std::shared_ptr<const render::Image> copy;
+    int first_row = 0, end_row = image.height();
     if (spare && spare.use_count() == 1 && spare->width() == image.width() && spare->height() == image.height()) {
         // What the last holder did with it comes before what is written now.
         std::atomic_thread_fence(std::memory_order_acquire);
         copy = std::move(spare);
+        if (differs) std::tie(first_row, end_row) = *differs;
     } else {
         copy = std::make_shared<render::Image>(image.width(), image.height());
     }
     cairo_surface_flush(copy->surface());
     const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image.surface()));
-    std::memcpy(cairo_image_surface_get_data(copy->surface()), cairo_image_surface_get_data(image.surface()),
-                stride * static_cast<std::size_t>(image.height()));
+    const std::size_t offset = stride * static_cast<std::size_t>(first_row);
+    std::memcpy(cairo_image_surface_get_data(copy->surface()) + offset, cairo_image_surface_get_data(image.surface()) + offset,
+                stride * static_cast<std::size_t>(end_row - first_row));
     cairo_surface_mark_dirty(copy->surface());
     return copy;
 }
@@ -220,7 +228,7 @@ PanelEngine::~PanelEngine() { stop(); }
 void PanelEngine::start() {
     thread_ = std::thread([this] { panel_thread(); });
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [&] { return started_ || !start_error_.empty(); });
+    finished_.wait(lock, [&] { return started_ || !start_error_.empty(); });
     if (!start_error_.empty()) {
         lock.unlock();
         thread_.join();
@@ -233,7 +241,8 @@ void PanelEngine::stop() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_all();
+    work_.notify_all();
+    finished_.notify_all();
     if (thread_.joinable()) thread_.join();
 }
 
@@ -264,25 +273,34 @@ std::vector<std::string> PanelEngine::scenario_names() const {
 bool PanelEngine::run(const std::function<void()>& work, std::chrono::milliseconds wait) {
     auto task = std::make_shared<Task>();
     task->work = work;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     std::unique_lock lock(mutex_);
     if (stopping_) return false;
     tasks_.push_back(task);
-    wake_.notify_all();
-    if (!wake_.wait_for(lock, wait, [&] { return task->taken || stopping_; })) {
+    // Told with the lock let go, so that the panel thread woken does not
+    // wait for it again.
+    lock.unlock();
+    work_.notify_one();
+    lock.lock();
+    // One wake-up when it is done: the panel thread says nothing when it
+    // takes the task, so whether it did is looked at once the wait is over.
+    if (!finished_.wait_until(lock, deadline, [&] { return task->done || stopping_; }) && !task->taken) {
         task->abandoned = true;
         return false;
     }
-    wake_.wait(lock, [&] { return task->done || (stopping_ && !task->taken); });
+    finished_.wait(lock, [&] { return task->done || (stopping_ && !task->taken); });
     return task->done;
 }
 
 void PanelEngine::post(std::function<void()> work) {
     auto task = std::make_shared<Task>();
     task->work = std::move(work);
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    tasks_.push_back(std::move(task));
-    wake_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        tasks_.push_back(std::move(task));
+    }
+    work_.notify_one();
 }
 
 void PanelEngine::load_all() {
@@ -345,14 +363,14 @@ void PanelEngine::panel_thread() {
         std::lock_guard lock(mutex_);
         start_error_ = error.what();
         live_.clear();
-        wake_.notify_all();
+        finished_.notify_all();
         return;
     }
     {
         std::lock_guard lock(mutex_);
         started_ = true;
     }
-    wake_.notify_all();
+    finished_.notify_all();
 
     next_tick_ = std::chrono::steady_clock::now() + std::chrono::nanoseconds(1000000000LL / rate_);
     for (;;) {
@@ -371,7 +389,7 @@ void PanelEngine::panel_thread() {
     std::unique_lock lock(mutex_);
     for (const auto& task : tasks_) task->abandoned = true;
     tasks_.clear();
-    wake_.notify_all();
+    finished_.notify_all();
     lock.unlock();
     // The gauges end on the thread that ran them.
     for (auto& live : live_) {
@@ -399,19 +417,21 @@ void PanelEngine::serve_one_tick() {
     const auto period = std::chrono::nanoseconds(1000000000LL / rate_);
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        wake_.wait_until(lock, next_tick_, [&] { return stopping_ || !tasks_.empty(); });
+        work_.wait_until(lock, next_tick_, [&] { return stopping_ || !tasks_.empty(); });
         while (!tasks_.empty() && !stopping_) {
             std::shared_ptr<Task> task = tasks_.front();
             tasks_.pop_front();
             if (task->abandoned) continue;
             task->taken = true;
-            wake_.notify_all();
             lock.unlock();
             task->work();
             listen_to_sounds();
             lock.lock();
             task->done = true;
-            wake_.notify_all();
+            // Told with the lock let go: the caller woken takes it at once.
+            lock.unlock();
+            finished_.notify_all();
+            lock.lock();
         }
         if (stopping_) return;
         const auto now = std::chrono::steady_clock::now();
@@ -712,7 +732,13 @@ bool PanelEngine::publish_frame(const std::string& gauge, render::Image& image, 
         if (!changed) return false;
         box = *changed;
     }
-    std::shared_ptr<const render::Image> kept = copy_of(image, std::move(sent.spare));
+    // The spare is the picture before the last: it differs from this one
+    // only in the rows of the last frame's box and of this one's.
+    std::optional<std::pair<int, int>> differs;
+    if (same_size && sent.last_rows)
+        differs = std::pair{std::min(box.y, sent.last_rows->first), std::max(box.y + box.height, sent.last_rows->second)};
+    std::shared_ptr<const render::Image> kept = copy_of(image, std::move(sent.spare), differs);
+    sent.last_rows = same_size ? std::optional<std::pair<int, int>>(std::pair{box.y, box.y + box.height}) : std::nullopt;
     ++seq;
     StreamEvent frame{"frame", frame_data(gauge, seq, applied_, *kept, box, same_size ? last_picture.get() : nullptr),
                       gauge};

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/abi.h"
@@ -181,6 +182,9 @@ private:
     struct SentPictures {
         std::shared_ptr<const render::Image> last;
         std::shared_ptr<const render::Image> spare;
+        // Where `last` differs from `spare`: the rows (first, end) of the
+        // last frame's box, when the frame before it was of the same size.
+        std::optional<std::pair<int, int>> last_rows;
     };
     // Sends `image` of `gauge` as a frame when it differs from the last one
     // sent (the changed box; the whole picture for a page that needs it).
@@ -223,7 +227,8 @@ private:
     std::chrono::steady_clock::time_point next_tick_;
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable work_;      // the panel thread waits: a task, or stopping
+    std::condition_variable finished_;  // the callers wait: their task done, the start, stopping
     std::deque<std::shared_ptr<Task>> tasks_;
     bool stopping_ = false;
     bool started_ = false;

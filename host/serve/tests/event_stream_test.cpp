@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/serve/event_stream.h"
 
@@ -63,6 +64,42 @@ TEST(EventStreamFrames, APageGetsTheBoxOrTheWholeFrameWhereItWouldMissAPart) {
     events.publish({"frame", "all of wayfix again", "wayfix"});
     EXPECT_EQ(next_data(*page), "all of wayfix again");
     EXPECT_EQ(next_data(*page), "(nothing)");
+}
+
+// What the stream's writer sends: every event queued at once, each as
+// event_text() writes it, the whole frame where the page needs it; a frame
+// that no page needs whole is the one text every page shares.
+TEST(EventStreamFrames, APageTakesEveryQueuedEventAsItsWireText) {
+    EventStream events(8);
+    events.publish(box_frame("wind", 1));
+    const std::shared_ptr<Subscription> page = events.subscribe();
+    const std::shared_ptr<Subscription> other = events.subscribe();
+    ASSERT_TRUE(page && other);
+    events.publish({"log", "one", {}});
+    std::vector<std::shared_ptr<const std::string>> texts = page->next_texts(std::chrono::milliseconds(0));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(*texts[0], "event: frame\ndata: whole wind 1\n\n");
+    EXPECT_EQ(*texts[1], event_text({"log", "one", {}}));
+    events.publish(box_frame("wind", 2));
+    texts = page->next_texts(std::chrono::milliseconds(0));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(*texts[0], "event: frame\ndata: box wind 2\n\n");
+    // The other page, behind, gets the newer frame whole in the older one's place.
+    const std::vector<std::shared_ptr<const std::string>> behind = other->next_texts(std::chrono::milliseconds(0));
+    ASSERT_EQ(behind.size(), 2u);
+    EXPECT_EQ(*behind[0], "event: frame\ndata: whole wind 2\n\n");
+    EXPECT_EQ(*behind[1], event_text({"log", "one", {}}));
+    events.publish(box_frame("wind", 3));
+    const std::vector<std::shared_ptr<const std::string>> first = page->next_texts(std::chrono::milliseconds(0));
+    const std::vector<std::shared_ptr<const std::string>> second = other->next_texts(std::chrono::milliseconds(0));
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[0].get(), second[0].get());
+    EXPECT_TRUE(page->next_texts(std::chrono::milliseconds(0)).empty());
+    // A closed stream gives nothing.
+    events.close_all();
+    EXPECT_TRUE(page->next_texts(std::chrono::milliseconds(0)).empty());
+    EXPECT_TRUE(page->closed());
 }
 
 }  // namespace
