@@ -82,8 +82,12 @@ void Panel::unload_module() {
     if (std::optional<std::string> unload_fault = module_.unload()) module_faulted("unload: " + *unload_fault);
 }
 
-std::optional<CallOutcome> Panel::guarded_call(const CallName& what, Address function,
-                                                      std::span<const Word> arguments, Returns returns) {
+// The call inside its guard and the checks of how it returned, for both
+// kinds of call: `take` picks what the caller keeps of the outcome (all of
+// it, or an element callback's value alone).
+template <class Take>
+auto Panel::guarded_call(const CallName& what, Address function, std::span<const Word> arguments, Returns returns,
+                         Take take) -> std::optional<decltype(take(CallOutcome{}))> {
     // run_guarded written out: the call needs no body of its own.
     CallGuard guard;
     enter_call_guard(guard, what);
@@ -96,8 +100,13 @@ std::optional<CallOutcome> Panel::guarded_call(const CallName& what, Address fun
     leave_call_guard(guard);
     if (outcome.popped_bytes != static_cast<int>(4 * arguments.size()) || outcome.clobbered_registers != 0)
         [[unlikely]] report_broken_convention(what, function, arguments.size(), outcome);
-    return outcome;
+    return take(outcome);
 }
+
+namespace {
+const auto whole_outcome = [](const CallOutcome& outcome) { return outcome; };
+const auto value_only = [](const CallOutcome& outcome) { return outcome.value; };
+}  // namespace
 
 std::optional<CallOutcome> Panel::call(const CallName& what, Address function, std::span<const Word> arguments,
                                        Returns returns) {
@@ -111,7 +120,8 @@ std::optional<CallOutcome> Panel::call(const CallName& what, Address function, s
     // A call the module makes inside a call of this panel (an element
     // callback from element_list_update) has its services and its watch
     // already: only its own guard is made.
-    if (calls_in_progress_ != 0 && WatchedCall::inside()) return guarded_call(what, function, arguments, returns);
+    if (calls_in_progress_ != 0 && WatchedCall::inside())
+        return guarded_call(what, function, arguments, returns, whole_outcome);
     struct InProgress {
         unsigned& count;
         explicit InProgress(unsigned& calls) : count(++calls) {}
@@ -119,31 +129,20 @@ std::optional<CallOutcome> Panel::call(const CallName& what, Address function, s
     } in_progress(calls_in_progress_);
     ActiveHandler active(*this);
     WatchedCall watched(what);
-    return guarded_call(what, function, arguments, returns);
+    return guarded_call(what, function, arguments, returns, whole_outcome);
 }
 
 std::optional<double> Panel::call_double(const CallName& what, Address function, std::span<const Word> arguments) {
     // An element callback, made many times an update inside the panel's
     // call of the update routine, which holds its services and its watch:
-    // its own guard is made here, as guarded_call makes it, and only its
-    // value is taken from the outcome. Anything else goes through call().
+    // only its own guard is made, and only its value taken from the outcome.
+    // Anything else goes through call().
     if (function == 0 || module_fault_ || calls_in_progress_ == 0 || !WatchedCall::inside()) [[unlikely]] {
         std::optional<CallOutcome> outcome = call(what, function, arguments, Returns::double_value);
         if (!outcome) return std::nullopt;
         return outcome->value;
     }
-    CallGuard guard;
-    enter_call_guard(guard, what);
-    if (__builtin_setjmp(guard.jump) != 0) {
-        const CallEnd end = land_in_call_guard(guard);
-        call_ended_early(what, end, guard.fault);
-        return std::nullopt;
-    }
-    const CallOutcome outcome = invoke_stdcall(pointer_to<const void>(function), arguments, Returns::double_value);
-    leave_call_guard(guard);
-    if (outcome.popped_bytes != static_cast<int>(4 * arguments.size()) || outcome.clobbered_registers != 0)
-        [[unlikely]] report_broken_convention(what, function, arguments.size(), outcome);
-    return outcome.value;
+    return guarded_call(what, function, arguments, Returns::double_value, value_only);
 }
 
 void Panel::call_ended_early(const CallName& what, CallEnd end, const ProcessorFault& processor_fault) {

@@ -139,8 +139,9 @@ public:
 private:
     // The call inside its guard, and the checks of how it returned; the
     // reports of a call that did not return as it should are made apart.
-    std::optional<CallOutcome> guarded_call(const CallName& what, Address function, std::span<const Word> arguments,
-                                            Returns returns);
+    template <class Take>
+    auto guarded_call(const CallName& what, Address function, std::span<const Word> arguments, Returns returns,
+                      Take take) -> std::optional<decltype(take(CallOutcome{}))>;
     void call_ended_early(const CallName& what, CallEnd end, const ProcessorFault& processor_fault);
     void report_broken_convention(const CallName& what, Address function, std::size_t argument_count,
                                   const CallOutcome& outcome);

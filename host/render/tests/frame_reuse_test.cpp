@@ -15,6 +15,7 @@
 #include "host/host_error.h"
 #include "host/render/changed_box.h"
 #include "host/render/png_output.h"
+#include "host/render/tests/png_reading.h"
 #include "host/render/tests/wind_gauge_fixture.h"
 
 namespace host::render {
@@ -126,14 +127,6 @@ Image patterned(int width, int height, bool opaque) {
     return image;
 }
 
-cairo_status_t read_bytes(void* closure, unsigned char* data, unsigned int length) {
-    auto* bytes = static_cast<std::pair<const std::string*, std::size_t>*>(closure);
-    if (bytes->second + length > bytes->first->size()) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, bytes->first->data() + bytes->second, length);
-    bytes->second += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
 TEST(PngBytes, HoldTheBoxOfThePictureAsItIs) {
     struct Case {
         const char* what;
@@ -147,8 +140,7 @@ TEST(PngBytes, HoldTheBoxOfThePictureAsItIs) {
         SCOPED_TRACE(c.what);
         const Image image = patterned(13, 9, c.opaque);
         const std::string bytes = png_bytes(image, c.box);
-        std::pair<const std::string*, std::size_t> reading{&bytes, 0};
-        const Image back(cairo_image_surface_create_from_png_stream(read_bytes, &reading));
+        const Image back = png_picture(bytes);
         ASSERT_EQ(cairo_surface_status(back.surface()), CAIRO_STATUS_SUCCESS);
         ASSERT_EQ(back.width(), c.box.width);
         ASSERT_EQ(back.height(), c.box.height);

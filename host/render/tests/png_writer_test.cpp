@@ -19,6 +19,7 @@
 #include "host/render/fast_deflate.h"
 #include "host/render/image.h"
 #include "host/render/png_output.h"
+#include "host/render/tests/png_reading.h"
 
 namespace host::render {
 namespace {
@@ -98,17 +99,8 @@ TEST(ZlibStream, TakesRunsGivenAsCounts) {
     EXPECT_EQ(inflated(stream, data.size()), data);
 }
 
-cairo_status_t read_bytes(void* closure, unsigned char* data, unsigned int length) {
-    auto* bytes = static_cast<std::pair<const std::string*, std::size_t>*>(closure);
-    if (bytes->second + length > bytes->first->size()) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, bytes->first->data() + bytes->second, length);
-    bytes->second += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
 Image decoded(const std::string& png) {
-    std::pair<const std::string*, std::size_t> reading{&png, 0};
-    Image back(cairo_image_surface_create_from_png_stream(read_bytes, &reading));
+    Image back = png_picture(png);
     EXPECT_EQ(cairo_surface_status(back.surface()), CAIRO_STATUS_SUCCESS);
     return back;
 }
