@@ -24,6 +24,8 @@ command -v valgrind >/dev/null || { echo "bench-start-instructions: valgrind is 
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+bench=bench-start-instructions
+. "$(dirname "$0")/working-folder.sh"
 
 # Instructions callgrind counts in a whole run of COMMANDS in folder WORK.
 count() {
@@ -36,14 +38,7 @@ count() {
 # Start, update and stop less the load, in a working folder of N entries.
 start_cost() {
     work="$out/work-$1"
-    mkdir -p "$work/modules"
-    cp -r "$build/modules/$gauge.so" "$build/modules/$gauge.res" "$work/modules/" 2>/dev/null ||
-        { echo "bench-start-instructions: no module $gauge in $build/modules" >&2; exit 2; }
-    i=0
-    while [ $i -lt "$1" ]; do
-        : >"$work/entry-$i.txt"
-        i=$(( i + 1 ))
-    done
+    make_working_folder "$build" "$gauge" "$1" "$work"
     run="load $gauge; start; update; stop"
     "$host" -m "$work/modules" -e "$run" >"$out/log" 2>&1 || { cat "$out/log" >&2; exit 2; }
     whole=$(count "$work" "$run")

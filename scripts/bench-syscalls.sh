@@ -34,14 +34,9 @@ strace -f -o /dev/null true 2>/dev/null || { echo "bench-syscalls: strace cannot
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 work=$out/work
-mkdir -p "$work/modules"
-cp -r "$build/modules/$gauge.so" "$build/modules/$gauge.res" "$work/modules/" 2>/dev/null ||
-    { echo "bench-syscalls: no module $gauge in $build/modules" >&2; exit 2; }
-i=0
-while [ $i -lt "$entries" ]; do
-    : >"$work/entry-$i.txt"
-    i=$(( i + 1 ))
-done
+bench=bench-syscalls
+. "$(dirname "$0")/working-folder.sh"
+make_working_folder "$build" "$gauge" "$entries" "$work"
 
 cd "$work"
 run="load $gauge; start; update; stop"
