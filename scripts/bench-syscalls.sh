@@ -42,6 +42,10 @@ cd "$work"
 run="load $gauge; start; update; stop"
 "$host" -m "$work/modules" -e "$run" >"$out/log" 2>&1 || { cat "$out/log" >&2; exit 2; }
 settle() { touch -d '1 minute ago' "$work" "$work/modules"; }
+# A sanitizer build's leak check cannot run under strace (it stops the
+# program with an error there): the traced runs go without it.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+export ASAN_OPTIONS
 settle
 strace -f -c -o "$out/whole.txt" "$host" -m "$work/modules" -e "$run" >/dev/null 2>&1
 settle
