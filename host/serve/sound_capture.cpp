@@ -92,15 +92,19 @@ void SoundCapture::look(const std::function<void(const SoundNote&)>& tell) {
 }
 
 void SoundCapture::look_at_buffers(const std::function<void(const SoundNote&)>& tell) {
-    for (const winsim::SoundBufferRecord& buffer : winsim::Machine::instance().sound_buffers()) {
+    // The records without their bytes at every look: a buffer's bytes are
+    // copied only when it has played again.
+    winsim::Machine& machine = winsim::Machine::instance();
+    for (const winsim::SoundBufferRecord& buffer : machine.sound_buffers_without_data()) {
         const std::string id = "click-" + std::to_string(buffer.number);
         unsigned& plays = buffer_plays_[buffer.number];
         bool& playing = buffer_playing_[buffer.number];
         if (buffer.plays > plays) {
             // The bytes as they are when played: the module may refill its buffer.
+            const std::vector<std::uint8_t> data = machine.sound_buffer_data(buffer.number).value_or(std::vector<std::uint8_t>{});
             keep(id, {"click",
                       wav_file(buffer.format_tag, buffer.channels, buffer.samples_per_second, buffer.bytes_per_second,
-                               buffer.block_align, buffer.bits_per_sample, buffer.data),
+                               buffer.block_align, buffer.bits_per_sample, data),
                       {}});
             tell({id, "click", "play", gain_of_level(buffer.volume), false});
         } else if (playing && !buffer.playing) {

@@ -4,6 +4,7 @@
 // reference counts, as the machine records them.
 #include <cstring>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "platform/sim/machine/machine.h"
@@ -95,6 +96,21 @@ TEST_F(DirectSound, AStaticBufferIsFilledPlayedOnTheClockSetInVolumeAndReleased)
     EXPECT_EQ(record.plays, 2u);
     EXPECT_FALSE(record.playing);
     EXPECT_EQ(record.references, 1u);
+
+    // The look without the bytes gives every other field, and the bytes are
+    // there to ask for by the buffer's number, still whole.
+    const std::vector<SoundBufferRecord> lean = machine().sound_buffers_without_data();
+    ASSERT_EQ(lean.size(), 1u);
+    EXPECT_TRUE(lean[0].data.empty());
+    EXPECT_EQ(lean[0].number, record.number);
+    EXPECT_EQ(lean[0].flags, record.flags);
+    EXPECT_EQ(lean[0].samples_per_second, record.samples_per_second);
+    EXPECT_EQ(lean[0].volume, record.volume);
+    EXPECT_EQ(lean[0].plays, record.plays);
+    EXPECT_EQ(lean[0].references, record.references);
+    EXPECT_EQ(machine().sound_buffer_data(record.number), std::optional(samples));
+    EXPECT_EQ(machine().sound_buffers()[0].data, samples);
+    EXPECT_FALSE(machine().sound_buffer_data(record.number + 1));
 
     EXPECT_EQ(buffer->Release(), 0u);
     EXPECT_EQ(machine().sound_buffers()[0].references, 0u) << "released buffers stay recorded";

@@ -42,13 +42,29 @@ std::vector<SoundDeviceRecord> SoundObjects::devices() const {
     return records;
 }
 
-std::vector<SoundBufferRecord> SoundObjects::buffers(std::uint64_t now) const {
+std::vector<SoundBufferRecord> SoundObjects::buffers(std::uint64_t now, bool with_data) const {
     std::vector<SoundBufferRecord> records;
+    records.reserve(buffers_.size());
     for (const auto& buffer : buffers_) {
         buffer->cursor(now);
+        if (with_data) {
+            records.push_back(buffer->record);
+            continue;
+        }
+        // Every field but the bytes: they are moved aside (not copied) while
+        // the record is copied, and put back.
+        std::vector<std::uint8_t> data = std::move(buffer->record.data);
+        buffer->record.data.clear();
         records.push_back(buffer->record);
+        buffer->record.data = std::move(data);
     }
     return records;
+}
+
+std::optional<std::vector<std::uint8_t>> SoundObjects::buffer_data(unsigned number) const {
+    for (const auto& buffer : buffers_)
+        if (buffer->record.number == number) return buffer->record.data;
+    return std::nullopt;
 }
 
 }  // namespace winsim

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/sim/include/dsound.h"
@@ -42,7 +43,8 @@ public:
     std::shared_ptr<SoundDeviceState> add_device();
     std::shared_ptr<SoundBufferState> add_buffer();
     std::vector<SoundDeviceRecord> devices() const;
-    std::vector<SoundBufferRecord> buffers(std::uint64_t now) const;
+    std::vector<SoundBufferRecord> buffers(std::uint64_t now, bool with_data = true) const;
+    std::optional<std::vector<std::uint8_t>> buffer_data(unsigned number) const;
 
 private:
     std::vector<std::shared_ptr<SoundDeviceState>> devices_;

@@ -277,6 +277,16 @@ std::vector<SoundBufferRecord> Machine::sound_buffers() const {
     return state_->dsound.sound.buffers(state_->clock_ns);
 }
 
+std::vector<SoundBufferRecord> Machine::sound_buffers_without_data() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->dsound.sound.buffers(state_->clock_ns, false);
+}
+
+std::optional<std::vector<std::uint8_t>> Machine::sound_buffer_data(unsigned number) const {
+    std::lock_guard guard(state_->mutex);
+    return state_->dsound.sound.buffer_data(number);
+}
+
 std::vector<MediaGraphRecord> Machine::media_graphs() const {
     std::lock_guard guard(state_->mutex);
     return state_->quartz.media.records(state_->clock_ns);

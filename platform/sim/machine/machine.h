@@ -299,6 +299,12 @@ public:
     // -- DirectSound objects the modules made since reset(), released ones too
     std::vector<SoundDeviceRecord> sound_devices() const;
     std::vector<SoundBufferRecord> sound_buffers() const;
+    // The same records with their `data` left empty, for a look made often
+    // (the live bench's sound capture at every tick) ...
+    std::vector<SoundBufferRecord> sound_buffers_without_data() const;
+    // ... and the bytes of buffer `number` (from 1) as the module left them,
+    // asked for when it plays; nothing for a number no buffer has.
+    std::optional<std::vector<std::uint8_t>> sound_buffer_data(unsigned number) const;
 
     // -- COM on the calling thread
     // The apartment the thread is in before a module initialises COM, as if
