@@ -72,6 +72,19 @@ public:
             add_hex(address);
         }
     }
+    // What the fault was and where: "segmentation fault reading 0x00000000
+    // at crash.so+0x1190".
+    void add_fault(const ProcessorFault& fault) {
+        add(kind_text(fault.kind));
+        if (fault.kind == FaultKind::segmentation || fault.kind == FaultKind::bus_error) {
+            add(" ");
+            add(use_text(fault.use));
+            add(" ");
+            add_hex(fault.data_address);
+        }
+        add(" at ");
+        add_place(fault.instruction);
+    }
     const char* text() const { return text_; }
     void write_to_stderr() const {
         std::size_t done = 0;
@@ -133,15 +146,7 @@ void end_loudly(int signal, const siginfo_t* info, const ProcessorFault& fault) 
     }
     Message message;
     message.add("panel-host: ");
-    message.add(kind_text(fault.kind));
-    if (fault.kind == FaultKind::segmentation || fault.kind == FaultKind::bus_error) {
-        message.add(" ");
-        message.add(use_text(fault.use));
-        message.add(" ");
-        message.add_hex(fault.data_address);
-    }
-    message.add(" at ");
-    message.add_place(fault.instruction);
+    message.add_fault(fault);
     message.add(", outside any module call: a fault of the host itself\n");
     message.write_to_stderr();
     struct sigaction fallback = {};
@@ -243,15 +248,7 @@ bool end_module_thread(int signal, const ProcessorFault& fault, greg_t* register
     CodeObject where;
     if (!find_code_object(fault.instruction, where) || !is_gauge_module(where.base)) return false;
     Message message;
-    message.add(kind_text(fault.kind));
-    if (fault.kind == FaultKind::segmentation || fault.kind == FaultKind::bus_error) {
-        message.add(" ");
-        message.add(use_text(fault.use));
-        message.add(" ");
-        message.add_hex(fault.data_address);
-    }
-    message.add(" at ");
-    message.add_place(fault.instruction);
+    message.add_fault(fault);
     record_module_thread_fault(message.text());
     registers[REG_EIP] = static_cast<greg_t>(reinterpret_cast<std::uintptr_t>(&host_end_module_thread));
     registers[REG_EFL] &= ~static_cast<greg_t>(0x400);

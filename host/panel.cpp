@@ -104,6 +104,28 @@ auto Panel::guarded_call(const CallName& what, Address function, std::span<const
 }
 
 namespace {
+
+// What the panel's outermost call (or an update's calls together) holds for
+// its length: the count of the panel's calls in progress, the panel as the
+// handler of the services the module calls, and the watchdog's watch.
+class OutermostCall {
+public:
+    OutermostCall(unsigned& calls_in_progress, ServiceHandler& handler, const CallName& what)
+        : counted_(calls_in_progress), active_(handler), watched_(what) {}
+
+private:
+    // Ended last, after the watch and the handler.
+    struct Counted {
+        unsigned& count;
+        explicit Counted(unsigned& calls) : count(++calls) {}
+        ~Counted() { --count; }
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+    } counted_;
+    ActiveHandler active_;
+    WatchedCall watched_;
+};
+
 const auto whole_outcome = [](const CallOutcome& outcome) { return outcome; };
 const auto value_only = [](const CallOutcome& outcome) { return outcome.value; };
 }  // namespace
@@ -122,13 +144,7 @@ std::optional<CallOutcome> Panel::call(const CallName& what, Address function, s
     // already: only its own guard is made.
     if (calls_in_progress_ != 0 && WatchedCall::inside())
         return guarded_call(what, function, arguments, returns, whole_outcome);
-    struct InProgress {
-        unsigned& count;
-        explicit InProgress(unsigned& calls) : count(++calls) {}
-        ~InProgress() { --count; }
-    } in_progress(calls_in_progress_);
-    ActiveHandler active(*this);
-    WatchedCall watched(what);
+    const OutermostCall outermost(calls_in_progress_, *this, what);
     return guarded_call(what, function, arguments, returns, whole_outcome);
 }
 
@@ -302,13 +318,7 @@ void Panel::update_calls() {
     // One handler scope and one watch for all the update's calls: each call
     // still has its own guard, which names it in a fault or hang report.
     static const CallName update_calls_name("a gauge update");
-    struct InProgress {
-        unsigned& count;
-        explicit InProgress(unsigned& calls) : count(++calls) {}
-        ~InProgress() { --count; }
-    } in_progress(calls_in_progress_);
-    ActiveHandler active(*this);
-    WatchedCall watched(update_calls_name);
+    const OutermostCall outermost(calls_in_progress_, *this, update_calls_name);
     send_gauge_message(6, 0);
     call_routine(layout::header::update, {});
     call_routine(layout::header::draw, {});
