@@ -5,6 +5,7 @@
 
 #include "platform/sim/include/kernel32.h"
 #include "platform/sim/kernel32/kernel32_state.h"
+#include "platform/sim/kernel32/text_out.h"
 #include "platform/sim/machine/ansi_text.h"
 #include "platform/sim/machine/call.h"
 #include "platform/sim/machine/host_files.h"
@@ -56,14 +57,6 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR path) {
     return call.returns(TRUE);
 }
 
-// Copies `text` with its terminator when it fits and returns its length;
-// otherwise returns the size needed, terminator included, and writes nothing.
-static DWORD copy_out(const std::string& text, DWORD size, LPSTR buffer) {
-    if (buffer == nullptr || size <= text.size()) return static_cast<DWORD>(text.size() + 1);
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return static_cast<DWORD>(text.size());
-}
-
 DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
     Call call("GetCurrentDirectoryA", {arg::number(size)});
     if (call.injected()) return call.fails_as_planned<DWORD>(0);
@@ -72,7 +65,7 @@ DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
         winsim::MachineLock machine;
         current = winsim::utf8_to_ansi(machine->drives.current_directory());
     }
-    const DWORD length = copy_out(current, size, buffer);
+    const DWORD length = winsim::copy_text_out(current, size, buffer);
     if (length > current.size()) return call.returns(length);
     return call.returns(length, {arg::number(length), arg::text(buffer, size)});
 }

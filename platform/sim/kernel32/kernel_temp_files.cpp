@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/sim/include/kernel32.h"
+#include "platform/sim/kernel32/text_out.h"
 #include "platform/sim/machine/ansi_text.h"
 #include "platform/sim/machine/call.h"
 #include "platform/sim/machine/host_files.h"
@@ -25,9 +26,8 @@ DWORD WINAPI GetTempPathA(DWORD size, LPSTR buffer) {
         winsim::MachineLock machine;
         path = winsim::utf8_to_ansi(machine->drives.temp_path());
     }
-    if (buffer == nullptr || size <= path.size()) return call.returns(static_cast<DWORD>(path.size() + 1));
-    std::memcpy(buffer, path.c_str(), path.size() + 1);
-    const auto length = static_cast<DWORD>(path.size());
+    const DWORD length = winsim::copy_text_out(path, size, buffer);
+    if (length > path.size()) return call.returns(length);
     return call.returns(length, {arg::number(length), arg::text(buffer, size)});
 }
 
