@@ -126,16 +126,20 @@ std::uint64_t Machine::injected_faults() const {
     return state_->faults.injected();
 }
 
-std::uint64_t Machine::clock_ns() const {
-    std::lock_guard guard(state_->mutex);
-    return state_->clock_ns;
-}
+std::uint64_t Machine::clock_ns() const { return state_->clock_ns.load(); }
 
 void Machine::set_clock_ns(std::uint64_t now) {
+    // The clock only moves forward. A panel moves it at every update, so
+    // the lock is taken only when a filter graph is watched: a graph that
+    // starts meanwhile is looked at from the next step, as if it had
+    // started after this one.
+    std::uint64_t was = state_->clock_ns.load(std::memory_order_relaxed);
+    while (now > was && !state_->clock_ns.compare_exchange_weak(was, now)) {
+    }
+    if (!state_->quartz.media.watching()) return;
     std::vector<MediaNotification> notifications;
     {
         std::lock_guard guard(state_->mutex);
-        if (now > state_->clock_ns) state_->clock_ns = now;
         // Filter graphs that reach the end of their media tell their windows.
         notifications = state_->quartz.media.reach(state_->clock_ns);
     }

@@ -8,6 +8,8 @@
 // from another thread.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -30,7 +32,10 @@ struct MachineState {
     RecursiveMutex mutex;
     Journal journal;
     FaultPlan faults;
-    std::uint64_t clock_ns = 0;
+    // Atomic: each panel update moves it without taking the lock while no
+    // filter graph plays (Machine::set_clock_ns); every other reader and
+    // writer holds the lock as before.
+    std::atomic<std::uint64_t> clock_ns{0};
     ModalQueue modal;
     std::shared_ptr<const Machine::ModalResponder> modal_responder;  // none when null
     Drives drives;

@@ -104,6 +104,7 @@ void MediaGraphs::watch(const std::shared_ptr<MediaGraphData>& graph) {
     if (graph == nullptr || graph->watched) return;
     graph->watched = true;
     playing_.push_back(graph);
+    watching_.store(true, std::memory_order_relaxed);
 }
 
 std::vector<MediaNotification> MediaGraphs::reach(std::uint64_t now) {
@@ -127,6 +128,7 @@ std::vector<MediaNotification> MediaGraphs::reach(std::uint64_t now) {
         if (auto notification = data.queue({EC_COMPLETE, S_OK, 0})) notifications.push_back(*notification);
         return true;
     });
+    watching_.store(!playing_.empty(), std::memory_order_relaxed);
     return notifications;
 }
 

@@ -18,6 +18,8 @@
 // graph still alive then goes on working and playing.
 #pragma once
 
+#include <atomic>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -87,6 +89,9 @@ public:
     // to post. Only the graphs watched are looked at, so that the clock's
     // step costs what plays, not what was made.
     std::vector<MediaNotification> reach(std::uint64_t now);
+    // Whether a graph is watched, readable without the machine's lock: a
+    // clock step with none watched has nothing to look at.
+    bool watching() const { return watching_.load(std::memory_order_relaxed); }
 
     void set_duration(MediaKind kind, std::uint64_t duration_ns);
     std::uint64_t duration(MediaKind kind) const;
@@ -95,6 +100,7 @@ private:
     std::vector<std::shared_ptr<MediaGraphData>> graphs_;  // since reset, less those forgotten
     unsigned made_ = 0;                                     // since reset
     std::vector<std::weak_ptr<MediaGraphData>> playing_;   // the graphs watched, reset or not
+    std::atomic<bool> watching_{false};                     // playing_ is not empty
     std::array<std::uint64_t, 4> durations_{};
 };
 
