@@ -148,11 +148,15 @@ void ElementEngine::install(Address first) {
                 // point. The table was read and checked when the gauge was
                 // loaded; its angle words are left as the module declared them.
                 runtime.table_angles.clear();
+                runtime.table_turns.clear();
                 for (const NonlinearityPoint& point : node.nonlinearity) {
                     const double dx = static_cast<double>(point.x) - element.signed_word(layout::element::x);
                     const double dy = static_cast<double>(point.y) - element.signed_word(layout::element::y);
                     runtime.table_angles.push_back(std::atan2(dy, dx) * 180.0 / pi);
                 }
+                // The shortest turn from each entry's direction to the next's.
+                for (std::size_t n = 1; n < runtime.table_angles.size(); ++n)
+                    runtime.table_turns.push_back(turn_between(runtime.table_angles[n - 1], runtime.table_angles[n]));
                 break;
             case layout::element::string: {
                 const Word max_characters = std::min<Word>(element.word(layout::string::max_characters), 4096);
@@ -199,30 +203,68 @@ void ElementEngine::initialize(Address first) {
     }
 }
 
+namespace {
+
+// An element record of kind `Kind` that the host checked at load for the
+// length its kind has in the gauge's version (`V700`): read and written at
+// fixed words, each access proved inside that length when it is compiled,
+// and none going through the memory probe.
+template <Word Kind, bool V700>
+class CheckedRecord {
+public:
+    static constexpr unsigned words = layout::record_words(Kind, V700 ? 700 : 610);
+    explicit CheckedRecord(const Words& record) : bytes_(pointer_to<char>(record.base())) {}
+
+    Address base() const { return address_of(bytes_); }
+    template <unsigned N>
+    Address address() const {
+        static_assert(N < words);
+        return base() + 4 * N;
+    }
+    template <unsigned N, class T = Word>
+    T get() const {
+        static_assert(4 * N + sizeof(T) <= 4 * words);
+        T value;
+        std::memcpy(&value, bytes_ + 4 * N, sizeof value);
+        return value;
+    }
+    template <unsigned N, class T>
+    void set(T value) const {
+        static_assert(4 * N + sizeof(T) <= 4 * words);
+        std::memcpy(bytes_ + 4 * N, &value, sizeof value);
+    }
+
+private:
+    char* bytes_;
+};
+
+}  // namespace
+
 void ElementEngine::update(Address first) {
+    const bool v700 = model_.version == 700;
     for (unsigned index : elements_under(first, "element_list_update")) {
         switch (model_.elements[index].kind) {
-            case layout::element::needle: update_needle(index); break;
-            case layout::element::string: update_string(index); break;
+            case layout::element::needle: v700 ? update_needle<true>(index) : update_needle<false>(index); break;
+            case layout::element::string: v700 ? update_string<true>(index) : update_string<false>(index); break;
             case layout::element::icon: update_icon(index); break;
             case layout::element::sprite: update_sprite(index); break;
         }
     }
 }
 
+template <bool V700>
 void ElementEngine::update_needle(unsigned index) {
-    Words element = record(index);
+    const CheckedRecord<layout::element::needle, V700> element(record(index));
     Runtime& runtime = runtime_[index];
-    const Address source = element.address_of(layout::needle::source);
-    refresh_source(index, element, 0, layout::needle::source);
-    const bool v700 = model_.version == 700;
-    const Address callback = element.word(v700 ? layout::needle::callback_700 : layout::needle::callback_610);
+    const Address source = element.template address<layout::needle::source>();
+    variables_.refresh_checked(source, runtime.sources[0]);
+    const Address callback = element.template get<V700 ? layout::needle::callback_700 : layout::needle::callback_610>();
     std::optional<double> value;
     if (callback != 0) {
-        const Word argument = v700 ? element.base() : source;
+        const Word argument = V700 ? element.base() : source;
         value = call_double(call_names_[index][0], callback, std::span(&argument, 1));
     } else {
-        value = element.offset(layout::needle::source).double_at(layout::variable::value);
+        value = element.template get<layout::needle::source + layout::variable::value, double>();
     }
     runtime.result = value;
     if (!value) return;
@@ -234,7 +276,8 @@ void ElementEngine::update_needle(unsigned index) {
 // two entries by their angles, clamped to the first and last entry.
 double ElementEngine::nonlinear_angle(unsigned index, double value) const {
     const std::vector<NonlinearityPoint>& table = model_.elements[index].nonlinearity;
-    const std::vector<double>& angles = runtime_[index].table_angles;
+    const Runtime& runtime = runtime_[index];
+    const std::vector<double>& angles = runtime.table_angles;
     const std::size_t count = std::min(table.size(), angles.size());
     auto angle = [&](std::size_t n) { return angles[n]; };
     auto entry_value = [&](std::size_t n) { return table[n].value; };
@@ -244,32 +287,36 @@ double ElementEngine::nonlinear_angle(unsigned index, double value) const {
         if (value <= entry_value(n)) {
             const double low = entry_value(n - 1), high = entry_value(n);
             const double t = high > low ? (value - low) / (high - low) : 1.0;
-            return angle(n - 1) + t * turn_between(angle(n - 1), angle(n));
+            return angle(n - 1) + t * runtime.table_turns[n - 1];
         }
     }
     return angle(count - 1);
 }
 
+template <bool V700>
 void ElementEngine::update_string(unsigned index) {
-    Words element = record(index);
+    const CheckedRecord<layout::element::string, V700> element(record(index));
     Runtime& runtime = runtime_[index];
-    for (unsigned n = 0; n < 3; ++n) refresh_source(index, element, n, string_sources[n]);
-    if (!runtime.text_buffer) {
+    variables_.refresh_checked(element.template address<layout::string::source_1>(), runtime.sources[0]);
+    variables_.refresh_checked(element.template address<layout::string::source_2>(), runtime.sources[1]);
+    variables_.refresh_checked(element.template address<layout::string::source_3>(), runtime.sources[2]);
+    char* const buffer = runtime.text_buffer.data();
+    if (buffer == nullptr) [[unlikely]] {
         caller_.fault(name_of(index) + " was updated before element_list_install gave it a text buffer");
         return;
     }
-    element.set_word(layout::string::buffer, address_of(runtime.text_buffer.data()));
-    const bool v700 = model_.version == 700;
-    const Address callback = element.word(v700 ? layout::string::callback_700 : layout::string::callback_610);
+    element.template set<layout::string::buffer>(address_of(buffer));
+    const Address callback = element.template get<V700 ? layout::string::callback_700 : layout::string::callback_610>();
     if (callback == 0) {
         runtime.result.reset();
-    } else if (v700) {
+    } else if constexpr (V700) {
         const Word argument = element.base();
         runtime.result = call_double(call_names_[index][0], callback, std::span(&argument, 1));
     } else {
-        // Version 610 passes the first source variable's value, by value.
-        Word arguments[2];
-        push_double(element.offset(layout::string::source_1).double_at(layout::variable::value), arguments);
+        // Version 610 passes the first source variable's value, by value:
+        // its two words as they lie in the variable, low word first.
+        const Word arguments[2] = {element.template get<layout::string::source_1 + layout::variable::value>(),
+                                   element.template get<layout::string::source_1 + layout::variable::value + 1>()};
         runtime.result = call_double(call_names_[index][0], callback, arguments);
     }
     // A callback that writes past the buffer's end faults on the guard page
@@ -279,49 +326,55 @@ void ElementEngine::update_string(unsigned index) {
 }
 
 void ElementEngine::update_icon(unsigned index) {
-    Words element = record(index);
+    // An icon's record is the same in both versions.
+    const CheckedRecord<layout::element::icon, false> element(record(index));
     Runtime& runtime = runtime_[index];
-    refresh_source(index, element, 0, layout::icon::source);
-    const Address callback = element.word(layout::icon::callback);
-    const auto count = static_cast<std::int64_t>(element.word(layout::icon::bitmap_count));
-    std::int64_t shown = 0;
+    variables_.refresh_checked(element.address<layout::icon::source>(), runtime.sources[0]);
+    const Address callback = element.get<layout::icon::callback>();
+    const std::int32_t count = static_cast<std::int32_t>(std::min<Word>(element.get<layout::icon::bitmap_count>(), INT32_MAX));
+    std::int32_t shown = 0;
     if (callback != 0) {
         const Word argument = element.base();
         runtime.result = call_double(call_names_[index][0], callback, std::span(&argument, 1));
         if (!runtime.result) return;
         const double result = *runtime.result;
-        shown = std::isfinite(result) ? static_cast<std::int64_t>(std::trunc(std::clamp(result, -1e9, 1e9))) : -1;
-        if (shown < 0 || shown >= count) {
+        // Within +-1e9 a 32-bit truncation is exact.
+        shown = std::isfinite(result) ? static_cast<std::int32_t>(std::clamp(result, -1e9, 1e9)) : -1;
+        if (shown < 0 || shown >= count) [[unlikely]] {
             // Noted once: the text is not built again at every update.
             if (!runtime.range_noted)
                 caller_.note(name_of(index) + " icon range",
                              name_of(index) + " callback returned " + format_number(result) + ", outside its " +
-                                 std::to_string(count) + " bitmaps; the nearest is drawn whenever it does");
+                                 std::to_string(element.get<layout::icon::bitmap_count>()) +
+                                 " bitmaps; the nearest is drawn whenever it does");
             runtime.range_noted = true;
-            shown = std::clamp<std::int64_t>(shown, 0, std::max<std::int64_t>(count - 1, 0));
+            shown = std::clamp<std::int32_t>(shown, 0, std::max<std::int32_t>(count - 1, 0));
         }
     }
     runtime.icon_index = static_cast<int>(shown);
-    runtime.shown_bitmap = element.signed_word(layout::element::bitmap_id) + static_cast<std::int32_t>(shown);
+    runtime.shown_bitmap = element.get<layout::element::bitmap_id, std::int32_t>() + shown;
 }
 
 void ElementEngine::update_sprite(unsigned index) {
-    Words element = record(index);
+    // A sprite's record is the same in both versions.
+    const CheckedRecord<layout::element::sprite, false> element(record(index));
     Runtime& runtime = runtime_[index];
-    for (int b = 0; b < 3; ++b) {
-        Words block = element.offset(block_words[b]);
-        refresh_source(index, element, static_cast<unsigned>(b), block_words[b]);
-        const Address callback = block.word(layout::sprite::block_callback);
+    auto block = [&]<unsigned Block>(unsigned b) {
+        const Address variable = element.template address<Block>();
+        variables_.refresh_checked(variable, runtime.sources[b]);
+        const Address callback = element.template get<Block + layout::sprite::block_callback>();
         std::optional<double> value;
         if (callback != 0) {
-            const Word argument = block.base();
-            value = call_double(call_names_[index][b], callback, std::span(&argument, 1));
+            value = call_double(call_names_[index][b], callback, std::span(&variable, 1));
             if (b == 2) runtime.result = value;
         } else {
-            value = block.double_at(layout::variable::value);
+            value = element.template get<Block + layout::variable::value, double>();
         }
-        if (value) runtime.sprite[b] = *value * block.double_at(layout::sprite::block_scale);
-    }
+        if (value) runtime.sprite[b] = *value * element.template get<Block + layout::sprite::block_scale, double>();
+    };
+    block.template operator()<layout::sprite::x_block>(0);
+    block.template operator()<layout::sprite::y_block>(1);
+    block.template operator()<layout::sprite::rotation_block>(2);
 }
 
 void ElementEngine::plot(Address first) {

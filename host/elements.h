@@ -61,6 +61,7 @@ private:
         // kept here rather than in the module's table, whose real length
         // the host cannot know.
         std::vector<double> table_angles;
+        std::vector<double> table_turns;  // from entry n to n + 1, the shorter way
         std::optional<double> result;
         std::optional<double> needle_angle;
         std::optional<double> sprite[3];
@@ -88,7 +89,9 @@ private:
     // The element's record, checked at load: read and written directly.
     Words record(unsigned index) const { return records_[index]; }
     void load_bitmap(std::int32_t id, unsigned index, const char* role);
+    template <bool V700>
     void update_needle(unsigned index);
+    template <bool V700>
     void update_string(unsigned index);
     void update_icon(unsigned index);
     void update_sprite(unsigned index);
