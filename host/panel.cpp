@@ -82,27 +82,6 @@ void Panel::unload_module() {
     if (std::optional<std::string> unload_fault = module_.unload()) module_faulted("unload: " + *unload_fault);
 }
 
-// The call inside its guard and the checks of how it returned, for both
-// kinds of call: `take` picks what the caller keeps of the outcome (all of
-// it, or an element callback's value alone).
-template <class Take>
-auto Panel::guarded_call(const CallName& what, Address function, std::span<const Word> arguments, Returns returns,
-                         Take take) -> std::optional<decltype(take(CallOutcome{}))> {
-    // run_guarded written out: the call needs no body of its own.
-    CallGuard guard;
-    enter_call_guard(guard, what);
-    if (__builtin_setjmp(guard.jump) != 0) {
-        const CallEnd end = land_in_call_guard(guard);
-        call_ended_early(what, end, guard.fault);
-        return std::nullopt;
-    }
-    const CallOutcome outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns);
-    leave_call_guard(guard);
-    if (outcome.popped_bytes != static_cast<int>(4 * arguments.size()) || outcome.clobbered_registers != 0)
-        [[unlikely]] report_broken_convention(what, function, arguments.size(), outcome);
-    return take(outcome);
-}
-
 namespace {
 
 // What the panel's outermost call (or an update's calls together) holds for
@@ -126,39 +105,38 @@ private:
     WatchedCall watched_;
 };
 
-const auto whole_outcome = [](const CallOutcome& outcome) { return outcome; };
-const auto value_only = [](const CallOutcome& outcome) { return outcome.value; };
 }  // namespace
 
 std::optional<CallOutcome> Panel::call(const CallName& what, Address function, std::span<const Word> arguments,
                                        Returns returns) {
     if (function == 0) return std::nullopt;
-    if (module_fault_) {
+    if (module_fault_) [[unlikely]] {
         // The rest of the command that met the fault goes without the
         // module; once the fault is reported, asking for a call is an error.
         if (!module_fault_taken_) return std::nullopt;
         throw HostError("the module faulted (" + *module_fault_ + "), so the host calls it no more; `load` it anew");
     }
     // A call the module makes inside a call of this panel (an element
-    // callback from element_list_update) has its services and its watch
-    // already: only its own guard is made.
-    if (calls_in_progress_ != 0 && WatchedCall::inside())
-        return guarded_call(what, function, arguments, returns, whole_outcome);
-    const OutermostCall outermost(calls_in_progress_, *this, what);
-    return guarded_call(what, function, arguments, returns, whole_outcome);
-}
-
-std::optional<double> Panel::call_double(const CallName& what, Address function, std::span<const Word> arguments) {
-    // An element callback, made many times an update inside the panel's
-    // call of the update routine, which holds its services and its watch:
-    // only its own guard is made, and only its value taken from the outcome.
-    // Anything else goes through call().
-    if (function == 0 || module_fault_ || calls_in_progress_ == 0 || !WatchedCall::inside()) [[unlikely]] {
-        std::optional<CallOutcome> outcome = call(what, function, arguments, Returns::double_value);
-        if (!outcome) return std::nullopt;
-        return outcome->value;
+    // callback from element_list_update, many an update) has its services
+    // and its watch already: only its own guard is made.
+    std::optional<OutermostCall> outermost;
+    if (calls_in_progress_ == 0 || !WatchedCall::inside()) [[unlikely]]
+        outermost.emplace(calls_in_progress_, *this, what);
+    // The guard in this frame, not in a function of its own: an element
+    // callback goes through one host frame. The jump back lands here, and
+    // `outermost` ends as the function returns.
+    CallGuard guard;
+    enter_call_guard(guard, what);
+    if (__builtin_setjmp(guard.jump) != 0) {
+        const CallEnd end = land_in_call_guard(guard);
+        call_ended_early(what, end, guard.fault);
+        return std::nullopt;
     }
-    return guarded_call(what, function, arguments, Returns::double_value, value_only);
+    const CallOutcome outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns);
+    leave_call_guard(guard);
+    if (outcome.popped_bytes != static_cast<int>(4 * arguments.size()) || outcome.clobbered_registers != 0)
+        [[unlikely]] report_broken_convention(what, function, arguments.size(), outcome);
+    return outcome;
 }
 
 void Panel::call_ended_early(const CallName& what, CallEnd end, const ProcessorFault& processor_fault) {

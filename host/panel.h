@@ -112,8 +112,6 @@ public:
     // ModuleCaller
     std::optional<CallOutcome> call(const CallName& what, Address function, std::span<const Word> arguments,
                                     Returns returns) override;
-    std::optional<double> call_double(const CallName& what, Address function,
-                                      std::span<const Word> arguments) override;
     void fault(std::string message) override;
     void warn(std::string message) override;
     void note(const std::string& key, std::string message) override;
@@ -137,11 +135,6 @@ public:
     bool module_call_abandoned() const noexcept override { return module_fault_.has_value(); }
 
 private:
-    // The call inside its guard, and the checks of how it returned; the
-    // reports of a call that did not return as it should are made apart.
-    template <class Take>
-    auto guarded_call(const CallName& what, Address function, std::span<const Word> arguments, Returns returns,
-                      Take take) -> std::optional<decltype(take(CallOutcome{}))>;
     void call_ended_early(const CallName& what, CallEnd end, const ProcessorFault& processor_fault);
     void report_broken_convention(const CallName& what, Address function, std::size_t argument_count,
                                   const CallOutcome& outcome);
