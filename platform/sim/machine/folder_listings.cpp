@@ -41,36 +41,66 @@ void FolderListings::forget_changed() {
     }
 }
 
+namespace {
+
+char length_key(std::size_t length) { return static_cast<char>(std::min<std::size_t>(length, 255)); }
+
+}  // namespace
+
 void FolderListings::mend(Listing& listing, const std::string& name, bool exists) {
     listing.answers.clear();
     listing.adopt_time = true;
-    for (auto entry = listing.names.begin(); entry != listing.names.end(); ++entry) {
-        if (std::string_view(listing.text).substr(entry->at, entry->length) != name) continue;
-        if (!exists) listing.names.erase(entry);
+    const std::size_t place = place_of(listing, name);
+    if (place < listing.length_keys.size()) {
+        if (!exists) {
+            listing.names.places.erase(listing.names.places.begin() + static_cast<std::ptrdiff_t>(place));
+            listing.length_keys.erase(place, 1);
+        }
         return;
     }
-    if (!exists) return;
-    listing.names.push_back({static_cast<std::uint32_t>(listing.text.size()), static_cast<std::uint32_t>(name.size())});
-    listing.text.append(name.c_str(), name.size() + 1);
+    if (exists) add_name(listing, name);
+}
+
+void FolderListings::add_name(Listing& listing, const std::string& name) {
+    host_io::FolderNames& names = listing.names;
+    names.places.push_back({static_cast<std::uint32_t>(names.text.size()), static_cast<std::uint32_t>(name.size())});
+    names.text.append(name.c_str(), name.size() + 1);
+    listing.length_keys.push_back(length_key(name.size()));
+}
+
+std::size_t FolderListings::next_of_length(const Listing& listing, std::size_t length, std::size_t from) {
+    const std::string& keys = listing.length_keys;
+    const char key = length_key(length);
+    while (from < keys.size()) {
+        const void* found = std::memchr(keys.data() + from, key, keys.size() - from);
+        if (found == nullptr) break;
+        from = static_cast<std::size_t>(static_cast<const char*>(found) - keys.data());
+        if (listing.names.places[from].length == length) return from;
+        ++from;
+    }
+    return keys.size();
 }
 
 // Names differ in case only when their UTF-8 lengths are the same (every
 // fold of ansi_text.h keeps the length), so only those are compared.
-bool FolderListings::holds_exactly(const Listing& listing, const std::string& name) {
-    const std::string_view text(listing.text);
-    for (const Listing::Name& entry : listing.names)
-        if (entry.length == name.size() && text.substr(entry.at, entry.length) == name) return true;
-    return false;
+std::size_t FolderListings::place_of(const Listing& listing, const std::string& name) {
+    const std::size_t count = listing.length_keys.size();
+    for (std::size_t place = next_of_length(listing, name.size(), 0); place < count;
+         place = next_of_length(listing, name.size(), place + 1))
+        if (std::memcmp(listing.names.text.data() + listing.names.places[place].at, name.data(), name.size()) == 0)
+            return place;
+    return count;
 }
 
 std::optional<std::string> FolderListings::lookup(Listing& listing, const std::string& name) {
-    if (!listing.complete) return holds_exactly(listing, name) ? std::optional<std::string>(name) : std::nullopt;
+    if (!listing.complete)
+        return place_of(listing, name) < listing.length_keys.size() ? std::optional<std::string>(name) : std::nullopt;
     if (auto answered = listing.answers.find(name); answered != listing.answers.end()) return answered->second;
     std::optional<std::string> found;
-    const std::string_view text(listing.text);
-    for (const Listing::Name& entry : listing.names) {
-        if (entry.length != name.size()) continue;
-        const std::string_view candidate = text.substr(entry.at, entry.length);
+    const std::size_t count = listing.length_keys.size();
+    for (std::size_t place = next_of_length(listing, name.size(), 0); place < count;
+         place = next_of_length(listing, name.size(), place + 1)) {
+        const std::string_view candidate(listing.names.text.data() + listing.names.places[place].at, name.size());
         if (candidate == name) {
             found = name;
             break;
@@ -91,18 +121,13 @@ FolderListings::Listing* FolderListings::listing_of(const std::string& folder, s
     listing.modified_ns = modified_ns;
     const std::uint64_t now = host_io::file_clock_ns();
     listing.settled = now > modified_ns && now - modified_ns >= settled_ns;
-    if (!host_io::folder_names_text(folder, &listing.text) || listing.text.size() > UINT32_MAX) {
+    if (!host_io::list_folder(folder, &listing.names)) {
         if (kept != listings_.end()) listings_.erase(kept);
         return nullptr;
     }
-    const char* const text = listing.text.data();
-    const std::size_t size = listing.text.size();
-    for (std::size_t at = 0; at < size;) {
-        const auto* end = static_cast<const char*>(std::memchr(text + at, '\0', size - at));
-        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - (text + at)) : size - at;
-        listing.names.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(length)});
-        at += length + 1;
-    }
+    listing.length_keys.resize(listing.names.places.size());
+    for (std::size_t place = 0; place < listing.names.places.size(); ++place)
+        listing.length_keys[place] = length_key(listing.names.places[place].length);
     return &listings_.insert_or_assign(folder, std::move(listing)).first->second;
 }
 
@@ -115,10 +140,7 @@ FolderListings::Found FolderListings::find(const std::string& folder, const std:
     if (kept == listings_.end() || !kept->second.complete) {
         if (host_io::name_exists(host_io::join(folder, name))) {
             Listing& known = listings_[folder];
-            if (!holds_exactly(known, name)) {
-                known.names.push_back({static_cast<std::uint32_t>(known.text.size()), static_cast<std::uint32_t>(name.size())});
-                known.text.append(name.c_str(), name.size() + 1);
-            }
+            if (place_of(known, name) == known.length_keys.size()) add_name(known, name);
             return {name, false};
         }
     }

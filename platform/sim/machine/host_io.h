@@ -40,10 +40,20 @@ bool descriptor_status(int descriptor, Status* out);
 bool name_exists(const std::string& path);
 // The names in a folder, without "." and ".."; nothing when it cannot be read.
 std::optional<std::vector<std::string>> folder_names(const std::string& folder);
-// The same as one text, each name followed by a NUL, in the host's order
-// (a large folder listed without a string for each name); false when the
-// folder cannot be read.
-bool folder_names_text(const std::string& folder, std::string* names);
+// A folder's names as one text and the place of each name in it, in the
+// host's order, so that a large folder is listed without a string for each
+// name. Each name is followed by a NUL; the text may hold other bytes between
+// the names (the host's own records), so a name is read only at its place.
+struct FolderNames {
+    struct Place {
+        std::uint32_t at = 0, length = 0;  // in text
+    };
+    std::string text;
+    std::vector<Place> places;
+};
+// The names in `folder`, without "." and "..", in place of those `names`
+// held; false with errno when the folder cannot be read.
+bool list_folder(const std::string& folder, FolderNames* names);
 // The host's clock as file times read it (Status::modified_ns).
 std::uint64_t file_clock_ns();
 

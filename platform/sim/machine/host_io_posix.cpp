@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -27,6 +29,47 @@ void fill(const struct stat& info, Status* out) {
     out->modified_ns = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000ULL +
                        static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
     out->identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+
+// A record of getdents64: d_ino (8 bytes), d_off (8), d_reclen (2), d_type
+// (1), then the name and its NUL, the whole padded to a multiple of 8 bytes.
+constexpr std::size_t record_length_at = 16;
+constexpr std::size_t record_name_at = 19;
+// The shortest record: the header, a name of one byte and its NUL, padded.
+constexpr std::size_t shortest_record = 24;
+// A listing's first text, and the room it keeps for the next call: more
+// than the record of a name of the longest (255 bytes) takes.
+constexpr std::size_t first_listing_room = 16384;
+constexpr std::size_t least_listing_room = 1024;
+
+// The places of the names the records in text[from, to) hold, less "." and
+// ".."; false when a record does not fit there or holds no NUL. A name's NUL
+// is in the last 8 bytes of its record (the padding is less than 8 bytes)
+// and at or after the name's start: the first zero byte from there, found in
+// one 8-byte word, ends the name. Every read stays inside the record.
+bool place_names(const std::string& text, std::size_t from, std::size_t to, std::vector<FolderNames::Place>* places) {
+    const char* const bytes = text.data();
+    places->reserve(places->size() + (to - from) / shortest_record);
+    for (std::size_t at = from; at < to;) {
+        if (to - at < shortest_record) return false;
+        std::uint16_t record_length;
+        std::memcpy(&record_length, bytes + at + record_length_at, sizeof record_length);
+        if (record_length < shortest_record || record_length > to - at) return false;
+        const std::size_t tail = record_length - 8;
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at + tail, sizeof word);
+        // The header's bytes in the word (a record of 24 bytes) are no NUL.
+        if (tail < record_name_at) word |= (std::uint64_t{1} << (8 * (record_name_at - tail))) - 1;
+        const std::uint64_t zeros = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+        if (zeros == 0) return false;
+        const std::size_t name = at + record_name_at;
+        const std::size_t length = at + tail + static_cast<std::size_t>(std::countr_zero(zeros)) / 8 - name;
+        const bool dots = length <= 2 && bytes[name] == '.' && (length == 1 || bytes[name + 1] == '.');
+        if (!dots) places->push_back({static_cast<std::uint32_t>(name), static_cast<std::uint32_t>(length)});
+        at += record_length;
+    }
+    return true;
 }
 
 }  // namespace
@@ -62,24 +105,38 @@ std::optional<std::vector<std::string>> folder_names(const std::string& folder) 
     return names;
 }
 
-bool folder_names_text(const std::string& folder, std::string* names) {
-    DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr) return false;
-    // The text is laid out ahead and grown by doubling; each name is copied
-    // once, with its NUL, and the text cut to what was written at the end.
-    std::size_t used = names->size();
-    names->resize(std::max<std::size_t>(used + 16384, names->capacity()));
-    while (const dirent* entry = ::readdir(directory)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        const std::size_t length = std::strlen(name) + 1;
-        if (names->size() - used < length) names->resize(2 * names->size() + length);
-        std::memcpy(names->data() + used, name, length);
-        used += length;
+bool list_folder(const std::string& folder, FolderNames* names) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    // The kernel's records are read into one text grown by doubling, and
+    // the names placed in the same walk: nothing is copied name by name.
+    std::string& text = names->text;
+    names->places.clear();
+    std::size_t used = 0;
+    text.resize(std::max<std::size_t>(first_listing_room, text.capacity()));
+    bool listed = true;
+    for (;;) {
+        if (text.size() - used < least_listing_room) text.resize(2 * text.size());
+        const ssize_t got = ::getdents64(descriptor, text.data() + used, text.size() - used);
+        if (got == 0) break;
+        if (got < 0 || used + static_cast<std::size_t>(got) > UINT32_MAX) {
+            if (got >= 0) errno = EOVERFLOW;
+            listed = false;
+            break;
+        }
+        if (!place_names(text, used, used + static_cast<std::size_t>(got), &names->places)) {
+            errno = EIO;
+            listed = false;
+            break;
+        }
+        used += static_cast<std::size_t>(got);
     }
-    ::closedir(directory);
-    names->resize(used);
-    return true;
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    text.resize(listed ? used : 0);
+    if (!listed) names->places.clear();
+    return listed;
 }
 
 std::uint64_t file_clock_ns() {

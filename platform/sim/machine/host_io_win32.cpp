@@ -145,10 +145,19 @@ std::optional<std::vector<std::string>> folder_names(const std::string& folder) 
     return names;
 }
 
-bool folder_names_text(const std::string& folder, std::string* names) {
+bool list_folder(const std::string& folder, FolderNames* names) {
     const std::optional<std::vector<std::string>> listed = folder_names(folder);
     if (!listed) return false;
-    for (const std::string& name : *listed) names->append(name.c_str(), name.size() + 1);
+    names->text.clear();
+    names->places.clear();
+    for (const std::string& name : *listed) {
+        if (names->text.size() + name.size() + 1 > UINT32_MAX) {
+            errno = EOVERFLOW;
+            return false;
+        }
+        names->places.push_back({static_cast<std::uint32_t>(names->text.size()), static_cast<std::uint32_t>(name.size())});
+        names->text.append(name.c_str(), name.size() + 1);
+    }
     return true;
 }
 
