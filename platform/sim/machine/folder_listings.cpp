@@ -41,66 +41,50 @@ void FolderListings::forget_changed() {
     }
 }
 
-namespace {
-
-char length_key(std::size_t length) { return static_cast<char>(std::min<std::size_t>(length, 255)); }
-
-}  // namespace
-
 void FolderListings::mend(Listing& listing, const std::string& name, bool exists) {
     listing.answers.clear();
     listing.adopt_time = true;
     const std::size_t place = place_of(listing, name);
-    if (place < listing.length_keys.size()) {
-        if (!exists) {
-            listing.names.places.erase(listing.names.places.begin() + static_cast<std::ptrdiff_t>(place));
-            listing.length_keys.erase(place, 1);
-        }
+    if (place < listing.names.count()) {
+        if (!exists) listing.names.remove(place);
         return;
     }
-    if (exists) add_name(listing, name);
-}
-
-void FolderListings::add_name(Listing& listing, const std::string& name) {
-    host_io::FolderNames& names = listing.names;
-    names.places.push_back({static_cast<std::uint32_t>(names.text.size()), static_cast<std::uint32_t>(name.size())});
-    names.text.append(name.c_str(), name.size() + 1);
-    listing.length_keys.push_back(length_key(name.size()));
+    if (exists) listing.names.add(name);
 }
 
 std::size_t FolderListings::next_of_length(const Listing& listing, std::size_t length, std::size_t from) {
-    const std::string& keys = listing.length_keys;
-    const char key = length_key(length);
-    while (from < keys.size()) {
-        const void* found = std::memchr(keys.data() + from, key, keys.size() - from);
+    const std::string& lengths = listing.names.lengths;
+    const char byte = host_io::FolderNames::length_byte(length);
+    while (from < lengths.size()) {
+        const void* found = std::memchr(lengths.data() + from, byte, lengths.size() - from);
         if (found == nullptr) break;
-        from = static_cast<std::size_t>(static_cast<const char*>(found) - keys.data());
-        if (listing.names.places[from].length == length) return from;
+        from = static_cast<std::size_t>(static_cast<const char*>(found) - lengths.data());
+        if (length < 255 || listing.names.name(from).size() == length) return from;
         ++from;
     }
-    return keys.size();
+    return lengths.size();
 }
 
 // Names differ in case only when their UTF-8 lengths are the same (every
 // fold of ansi_text.h keeps the length), so only those are compared.
 std::size_t FolderListings::place_of(const Listing& listing, const std::string& name) {
-    const std::size_t count = listing.length_keys.size();
+    const std::size_t count = listing.names.count();
     for (std::size_t place = next_of_length(listing, name.size(), 0); place < count;
          place = next_of_length(listing, name.size(), place + 1))
-        if (std::memcmp(listing.names.text.data() + listing.names.places[place].at, name.data(), name.size()) == 0)
+        if (std::memcmp(listing.names.text.data() + listing.names.starts[place], name.data(), name.size()) == 0)
             return place;
     return count;
 }
 
 std::optional<std::string> FolderListings::lookup(Listing& listing, const std::string& name) {
     if (!listing.complete)
-        return place_of(listing, name) < listing.length_keys.size() ? std::optional<std::string>(name) : std::nullopt;
+        return place_of(listing, name) < listing.names.count() ? std::optional<std::string>(name) : std::nullopt;
     if (auto answered = listing.answers.find(name); answered != listing.answers.end()) return answered->second;
     std::optional<std::string> found;
-    const std::size_t count = listing.length_keys.size();
+    const std::size_t count = listing.names.count();
     for (std::size_t place = next_of_length(listing, name.size(), 0); place < count;
          place = next_of_length(listing, name.size(), place + 1)) {
-        const std::string_view candidate(listing.names.text.data() + listing.names.places[place].at, name.size());
+        const std::string_view candidate(listing.names.text.data() + listing.names.starts[place], name.size());
         if (candidate == name) {
             found = name;
             break;
@@ -125,9 +109,6 @@ FolderListings::Listing* FolderListings::listing_of(const std::string& folder, s
         if (kept != listings_.end()) listings_.erase(kept);
         return nullptr;
     }
-    listing.length_keys.resize(listing.names.places.size());
-    for (std::size_t place = 0; place < listing.names.places.size(); ++place)
-        listing.length_keys[place] = length_key(listing.names.places[place].length);
     return &listings_.insert_or_assign(folder, std::move(listing)).first->second;
 }
 
@@ -140,7 +121,7 @@ FolderListings::Found FolderListings::find(const std::string& folder, const std:
     if (kept == listings_.end() || !kept->second.complete) {
         if (host_io::name_exists(host_io::join(folder, name))) {
             Listing& known = listings_[folder];
-            if (place_of(known, name) == known.length_keys.size()) add_name(known, name);
+            if (place_of(known, name) == known.names.count()) known.names.add(name);
             return {name, false};
         }
     }

@@ -51,9 +51,6 @@ private:
         bool settled = false;   // listed at least settled_ns after the folder's last change
         bool adopt_time = false;  // mended after the layer's own change: the folder's next time is its own
         host_io::FolderNames names;  // as the host lists them, less those mended away
-        // A byte for each of the names' places: its length, 255 for 255 and
-        // longer; the names of a length are found by memchr over these.
-        std::string length_keys;
         // The names looked for since the listing was made, with what was found.
         std::unordered_map<std::string, std::optional<std::string>> answers;
     };
@@ -64,7 +61,6 @@ private:
     // keeps).
     void forget_changed();
     static void mend(Listing& listing, const std::string& name, bool exists);
-    static void add_name(Listing& listing, const std::string& name);
     // The first of the listing's places from `from` on that holds a name of
     // `length` bytes; the count of places when none does.
     static std::size_t next_of_length(const Listing& listing, std::size_t length, std::size_t from);

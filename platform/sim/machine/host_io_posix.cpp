@@ -43,33 +43,61 @@ constexpr std::size_t shortest_record = 24;
 constexpr std::size_t first_listing_room = 16384;
 constexpr std::size_t least_listing_room = 1024;
 
-// The places of the names the records in text[from, to) hold, less "." and
-// ".."; false when a record does not fit there or holds no NUL. A name's NUL
-// is in the last 8 bytes of its record (the padding is less than 8 bytes)
-// and at or after the name's start: the first zero byte from there, found in
-// one 8-byte word, ends the name. Every read stays inside the record.
-bool place_names(const std::string& text, std::size_t from, std::size_t to, std::vector<FolderNames::Place>* places) {
-    const char* const bytes = text.data();
-    places->reserve(places->size() + (to - from) / shortest_record);
+// The bytes of a word that are zero, each as its top bit (the lowest one
+// exactly: only a zero byte borrows from the byte above it).
+constexpr std::uint32_t zero_bytes(std::uint32_t word) { return (word - 0x01010101U) & ~word & 0x80808080U; }
+
+// Places the names the records in text[from, to) hold, less "." and "..";
+// false when a record does not fit there or holds no NUL. A name's NUL is
+// in the last 8 bytes of its record (the padding is less than 8 bytes) and
+// at or after the name's start: the first zero byte from there ends the
+// name. Every read stays inside the record.
+bool place_names(const char* text, std::size_t from, std::size_t to, FolderNames* names) {
+    // Written through pointers into room for the most records the bytes
+    // can hold, then cut to those written.
+    const std::size_t before = names->count();
+    names->starts.resize(before + (to - from) / shortest_record);
+    names->lengths.resize(names->starts.size());
+    std::uint32_t* start = names->starts.data() + before;
+    char* length_byte = names->lengths.data() + before;
+    bool whole = true;
     for (std::size_t at = from; at < to;) {
-        if (to - at < shortest_record) return false;
+        if (to - at < shortest_record) {
+            whole = false;
+            break;
+        }
         std::uint16_t record_length;
-        std::memcpy(&record_length, bytes + at + record_length_at, sizeof record_length);
-        if (record_length < shortest_record || record_length > to - at) return false;
-        const std::size_t tail = record_length - 8;
-        std::uint64_t word;
-        std::memcpy(&word, bytes + at + tail, sizeof word);
-        // The header's bytes in the word (a record of 24 bytes) are no NUL.
-        if (tail < record_name_at) word |= (std::uint64_t{1} << (8 * (record_name_at - tail))) - 1;
-        const std::uint64_t zeros = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
-        if (zeros == 0) return false;
+        std::memcpy(&record_length, text + at + record_length_at, sizeof record_length);
+        if (record_length < shortest_record || record_length > to - at) {
+            whole = false;
+            break;
+        }
+        const std::size_t tail = at + record_length - 8;
+        std::uint32_t low, high;
+        std::memcpy(&low, text + tail, sizeof low);
+        std::memcpy(&high, text + tail + 4, sizeof high);
         const std::size_t name = at + record_name_at;
-        const std::size_t length = at + tail + static_cast<std::size_t>(std::countr_zero(zeros)) / 8 - name;
-        const bool dots = length <= 2 && bytes[name] == '.' && (length == 1 || bytes[name + 1] == '.');
-        if (!dots) places->push_back({static_cast<std::uint32_t>(name), static_cast<std::uint32_t>(length)});
+        // The header's bytes in the word (a record of 24 bytes) are no NUL.
+        if (tail < name) low |= (1U << (8 * (name - tail))) - 1;
+        std::size_t end = tail;
+        if (const std::uint32_t zeros = zero_bytes(low); zeros != 0) {
+            end += static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+        } else if (const std::uint32_t later = zero_bytes(high); later != 0) {
+            end += 4 + static_cast<std::size_t>(std::countr_zero(later)) / 8;
+        } else {
+            whole = false;
+            break;
+        }
+        const std::size_t length = end - name;
         at += record_length;
+        if (length <= 2 && text[name] == '.' && (length == 1 || text[name + 1] == '.')) continue;
+        *start++ = static_cast<std::uint32_t>(name);
+        *length_byte++ = FolderNames::length_byte(length);
     }
-    return true;
+    const std::size_t count = static_cast<std::size_t>(start - names->starts.data());
+    names->starts.resize(count);
+    names->lengths.resize(count);
+    return whole;
 }
 
 }  // namespace
@@ -111,7 +139,8 @@ bool list_folder(const std::string& folder, FolderNames* names) {
     // The kernel's records are read into one text grown by doubling, and
     // the names placed in the same walk: nothing is copied name by name.
     std::string& text = names->text;
-    names->places.clear();
+    names->starts.clear();
+    names->lengths.clear();
     std::size_t used = 0;
     text.resize(std::max<std::size_t>(first_listing_room, text.capacity()));
     bool listed = true;
@@ -124,7 +153,7 @@ bool list_folder(const std::string& folder, FolderNames* names) {
             listed = false;
             break;
         }
-        if (!place_names(text, used, used + static_cast<std::size_t>(got), &names->places)) {
+        if (!place_names(text.data(), used, used + static_cast<std::size_t>(got), names)) {
             errno = EIO;
             listed = false;
             break;
@@ -134,8 +163,8 @@ bool list_folder(const std::string& folder, FolderNames* names) {
     const int error = errno;
     ::close(descriptor);
     errno = error;
-    text.resize(listed ? used : 0);
-    if (!listed) names->places.clear();
+    text.resize(used);
+    if (!listed) names->clear();
     return listed;
 }
 

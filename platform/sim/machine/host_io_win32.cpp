@@ -148,15 +148,14 @@ std::optional<std::vector<std::string>> folder_names(const std::string& folder) 
 bool list_folder(const std::string& folder, FolderNames* names) {
     const std::optional<std::vector<std::string>> listed = folder_names(folder);
     if (!listed) return false;
-    names->text.clear();
-    names->places.clear();
+    names->clear();
     for (const std::string& name : *listed) {
         if (names->text.size() + name.size() + 1 > UINT32_MAX) {
+            names->clear();
             errno = EOVERFLOW;
             return false;
         }
-        names->places.push_back({static_cast<std::uint32_t>(names->text.size()), static_cast<std::uint32_t>(name.size())});
-        names->text.append(name.c_str(), name.size() + 1);
+        names->add(name);
     }
     return true;
 }
