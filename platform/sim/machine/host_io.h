@@ -78,7 +78,7 @@ struct FolderNames {
     }
 };
 // The names in `folder`, without "." and "..", in place of those `names`
-// held; false with errno when the folder cannot be read.
+// held; none, and false with errno, when the folder cannot be read.
 bool list_folder(const std::string& folder, FolderNames* names);
 // The host's clock as file times read it (Status::modified_ns).
 std::uint64_t file_clock_ns();

@@ -134,13 +134,12 @@ std::optional<std::vector<std::string>> folder_names(const std::string& folder) 
 }
 
 bool list_folder(const std::string& folder, FolderNames* names) {
+    names->clear();
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return false;
     // The kernel's records are read into one text grown by doubling, and
     // the names placed in the same walk: nothing is copied name by name.
     std::string& text = names->text;
-    names->starts.clear();
-    names->lengths.clear();
     std::size_t used = 0;
     text.resize(std::max<std::size_t>(first_listing_room, text.capacity()));
     bool listed = true;

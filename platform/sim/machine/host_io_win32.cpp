@@ -146,9 +146,9 @@ std::optional<std::vector<std::string>> folder_names(const std::string& folder) 
 }
 
 bool list_folder(const std::string& folder, FolderNames* names) {
+    names->clear();
     const std::optional<std::vector<std::string>> listed = folder_names(folder);
     if (!listed) return false;
-    names->clear();
     for (const std::string& name : *listed) {
         if (names->text.size() + name.size() + 1 > UINT32_MAX) {
             names->clear();
