@@ -38,9 +38,10 @@ constexpr std::size_t record_length_at = 16;
 constexpr std::size_t record_name_at = 19;
 // The shortest record: the header, a name of one byte and its NUL, padded.
 constexpr std::size_t shortest_record = 24;
-// A listing's first text, and the room it keeps for the next call: more
-// than the record of a name of the longest (255 bytes) takes.
-constexpr std::size_t first_listing_room = 16384;
+// A listing's first text (what readdir reads at a time, so that a folder
+// takes no more calls than readdir makes), and the room it keeps for the
+// next call: more than the record of a name of the longest (255 bytes) takes.
+constexpr std::size_t first_listing_room = 32768;
 constexpr std::size_t least_listing_room = 1024;
 
 // The bytes of a word that are zero, each as its top bit (the lowest one
