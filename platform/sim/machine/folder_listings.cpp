@@ -44,33 +44,47 @@ void FolderListings::forget_changed() {
 void FolderListings::mend(Listing& listing, const std::string& name, bool exists) {
     listing.answers.clear();
     listing.adopt_time = true;
-    for (auto entry = listing.names.begin(); entry != listing.names.end(); ++entry) {
-        if (std::string_view(listing.text).substr(entry->at, entry->length) != name) continue;
-        if (!exists) listing.names.erase(entry);
+    const std::size_t place = place_of(listing, name);
+    if (place < listing.names.count()) {
+        if (!exists) listing.names.remove(place);
         return;
     }
-    if (!exists) return;
-    listing.names.push_back({static_cast<std::uint32_t>(listing.text.size()), static_cast<std::uint32_t>(name.size())});
-    listing.text.append(name.c_str(), name.size() + 1);
+    if (exists) listing.names.add(name);
+}
+
+std::size_t FolderListings::next_of_length(const Listing& listing, std::size_t length, std::size_t from) {
+    const std::string& lengths = listing.names.lengths;
+    const char byte = host_io::FolderNames::length_byte(length);
+    while (from < lengths.size()) {
+        const void* found = std::memchr(lengths.data() + from, byte, lengths.size() - from);
+        if (found == nullptr) break;
+        from = static_cast<std::size_t>(static_cast<const char*>(found) - lengths.data());
+        if (length < 255 || listing.names.name(from).size() == length) return from;
+        ++from;
+    }
+    return lengths.size();
 }
 
 // Names differ in case only when their UTF-8 lengths are the same (every
 // fold of ansi_text.h keeps the length), so only those are compared.
-bool FolderListings::holds_exactly(const Listing& listing, const std::string& name) {
-    const std::string_view text(listing.text);
-    for (const Listing::Name& entry : listing.names)
-        if (entry.length == name.size() && text.substr(entry.at, entry.length) == name) return true;
-    return false;
+std::size_t FolderListings::place_of(const Listing& listing, const std::string& name) {
+    const std::size_t count = listing.names.count();
+    for (std::size_t place = next_of_length(listing, name.size(), 0); place < count;
+         place = next_of_length(listing, name.size(), place + 1))
+        if (std::memcmp(listing.names.text.data() + listing.names.starts[place], name.data(), name.size()) == 0)
+            return place;
+    return count;
 }
 
 std::optional<std::string> FolderListings::lookup(Listing& listing, const std::string& name) {
-    if (!listing.complete) return holds_exactly(listing, name) ? std::optional<std::string>(name) : std::nullopt;
+    if (!listing.complete)
+        return place_of(listing, name) < listing.names.count() ? std::optional<std::string>(name) : std::nullopt;
     if (auto answered = listing.answers.find(name); answered != listing.answers.end()) return answered->second;
     std::optional<std::string> found;
-    const std::string_view text(listing.text);
-    for (const Listing::Name& entry : listing.names) {
-        if (entry.length != name.size()) continue;
-        const std::string_view candidate = text.substr(entry.at, entry.length);
+    const std::size_t count = listing.names.count();
+    for (std::size_t place = next_of_length(listing, name.size(), 0); place < count;
+         place = next_of_length(listing, name.size(), place + 1)) {
+        const std::string_view candidate(listing.names.text.data() + listing.names.starts[place], name.size());
         if (candidate == name) {
             found = name;
             break;
@@ -91,17 +105,9 @@ FolderListings::Listing* FolderListings::listing_of(const std::string& folder, s
     listing.modified_ns = modified_ns;
     const std::uint64_t now = host_io::file_clock_ns();
     listing.settled = now > modified_ns && now - modified_ns >= settled_ns;
-    if (!host_io::folder_names_text(folder, &listing.text) || listing.text.size() > UINT32_MAX) {
+    if (!host_io::list_folder(folder, &listing.names)) {
         if (kept != listings_.end()) listings_.erase(kept);
         return nullptr;
-    }
-    const char* const text = listing.text.data();
-    const std::size_t size = listing.text.size();
-    for (std::size_t at = 0; at < size;) {
-        const auto* end = static_cast<const char*>(std::memchr(text + at, '\0', size - at));
-        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - (text + at)) : size - at;
-        listing.names.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(length)});
-        at += length + 1;
     }
     return &listings_.insert_or_assign(folder, std::move(listing)).first->second;
 }
@@ -115,10 +121,7 @@ FolderListings::Found FolderListings::find(const std::string& folder, const std:
     if (kept == listings_.end() || !kept->second.complete) {
         if (host_io::name_exists(host_io::join(folder, name))) {
             Listing& known = listings_[folder];
-            if (!holds_exactly(known, name)) {
-                known.names.push_back({static_cast<std::uint32_t>(known.text.size()), static_cast<std::uint32_t>(name.size())});
-                known.text.append(name.c_str(), name.size() + 1);
-            }
+            if (place_of(known, name) == known.names.count()) known.names.add(name);
             return {name, false};
         }
     }

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sim/machine/host_io.h"
+
 namespace winsim {
 
 class FolderListings {
@@ -48,11 +50,7 @@ private:
         bool complete = false;  // listed; else only names found as written
         bool settled = false;   // listed at least settled_ns after the folder's last change
         bool adopt_time = false;  // mended after the layer's own change: the folder's next time is its own
-        std::string text;  // the names, each followed by a NUL, as the host lists them
-        struct Name {
-            std::uint32_t at = 0, length = 0;  // in text
-        };
-        std::vector<Name> names;  // the names in text, less those mended away
+        host_io::FolderNames names;  // as the host lists them, less those mended away
         // The names looked for since the listing was made, with what was found.
         std::unordered_map<std::string, std::optional<std::string>> answers;
     };
@@ -63,8 +61,12 @@ private:
     // keeps).
     void forget_changed();
     static void mend(Listing& listing, const std::string& name, bool exists);
+    // The first of the listing's places from `from` on that holds a name of
+    // `length` bytes; the count of places when none does.
+    static std::size_t next_of_length(const Listing& listing, std::size_t length, std::size_t from);
+    // The place of `name` as written; the count of places when it is not listed.
+    static std::size_t place_of(const Listing& listing, const std::string& name);
     static std::optional<std::string> lookup(Listing& listing, const std::string& name);
-    static bool holds_exactly(const Listing& listing, const std::string& name);
     // The listing of `folder` with its time, made anew unless the one kept is
     // of that time; null when the folder cannot be listed.
     Listing* listing_of(const std::string& folder, std::uint64_t modified_ns, bool force);

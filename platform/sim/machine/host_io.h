@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace winsim::host_io {
@@ -40,10 +42,44 @@ bool descriptor_status(int descriptor, Status* out);
 bool name_exists(const std::string& path);
 // The names in a folder, without "." and ".."; nothing when it cannot be read.
 std::optional<std::vector<std::string>> folder_names(const std::string& folder);
-// The same as one text, each name followed by a NUL, in the host's order
-// (a large folder listed without a string for each name); false when the
-// folder cannot be read.
-bool folder_names_text(const std::string& folder, std::string* names);
+// A folder's names as one text and the place of each name in it, in the
+// host's order, so that a large folder is listed without a string for each
+// name. Each name is followed by a NUL; the text may hold other bytes between
+// the names (the host's own records), so a name is read only at its place.
+struct FolderNames {
+    std::string text;
+    // Where each name starts in text, and for each a byte of its length
+    // (255 for 255 and longer, ended by its NUL), so that the names of a
+    // length are found by memchr over these bytes.
+    std::vector<std::uint32_t> starts;
+    std::string lengths;
+
+    static char length_byte(std::size_t length) { return static_cast<char>(length < 255 ? length : 255); }
+    std::size_t count() const { return starts.size(); }
+    std::string_view name(std::size_t place) const {
+        const char* start = text.data() + starts[place];
+        const auto length = static_cast<unsigned char>(lengths[place]);
+        return {start, length < 255 ? length : std::strlen(start)};
+    }
+    // `name` after the last, as the text's last bytes.
+    void add(std::string_view name) {
+        starts.push_back(static_cast<std::uint32_t>(text.size()));
+        text.append(name).push_back('\0');
+        lengths.push_back(length_byte(name.size()));
+    }
+    void remove(std::size_t place) {
+        starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(place));
+        lengths.erase(place, 1);
+    }
+    void clear() {
+        text.clear();
+        starts.clear();
+        lengths.clear();
+    }
+};
+// The names in `folder`, without "." and "..", in place of those `names`
+// held; none, and false with errno, when the folder cannot be read.
+bool list_folder(const std::string& folder, FolderNames* names);
 // The host's clock as file times read it (Status::modified_ns).
 std::uint64_t file_clock_ns();
 

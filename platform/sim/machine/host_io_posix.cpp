@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -27,6 +29,76 @@ void fill(const struct stat& info, Status* out) {
     out->modified_ns = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000ULL +
                        static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
     out->identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+
+// A record of getdents64: d_ino (8 bytes), d_off (8), d_reclen (2), d_type
+// (1), then the name and its NUL, the whole padded to a multiple of 8 bytes.
+constexpr std::size_t record_length_at = 16;
+constexpr std::size_t record_name_at = 19;
+// The shortest record: the header, a name of one byte and its NUL, padded.
+constexpr std::size_t shortest_record = 24;
+// A listing's first text (what readdir reads at a time, so that a folder
+// takes no more calls than readdir makes), and the room it keeps for the
+// next call: more than the record of a name of the longest (255 bytes) takes.
+constexpr std::size_t first_listing_room = 32768;
+constexpr std::size_t least_listing_room = 1024;
+
+// The bytes of a word that are zero, each as its top bit (the lowest one
+// exactly: only a zero byte borrows from the byte above it).
+constexpr std::uint32_t zero_bytes(std::uint32_t word) { return (word - 0x01010101U) & ~word & 0x80808080U; }
+
+// Places the names the records in text[from, to) hold, less "." and "..";
+// false when a record does not fit there or holds no NUL. A name's NUL is
+// in the last 8 bytes of its record (the padding is less than 8 bytes) and
+// at or after the name's start: the first zero byte from there ends the
+// name. Every read stays inside the record.
+bool place_names(const char* text, std::size_t from, std::size_t to, FolderNames* names) {
+    // Written through pointers into room for the most records the bytes
+    // can hold, then cut to those written.
+    const std::size_t before = names->count();
+    names->starts.resize(before + (to - from) / shortest_record);
+    names->lengths.resize(names->starts.size());
+    std::uint32_t* start = names->starts.data() + before;
+    char* length_byte = names->lengths.data() + before;
+    bool whole = true;
+    for (std::size_t at = from; at < to;) {
+        if (to - at < shortest_record) {
+            whole = false;
+            break;
+        }
+        std::uint16_t record_length;
+        std::memcpy(&record_length, text + at + record_length_at, sizeof record_length);
+        if (record_length < shortest_record || record_length > to - at) {
+            whole = false;
+            break;
+        }
+        const std::size_t tail = at + record_length - 8;
+        std::uint32_t low, high;
+        std::memcpy(&low, text + tail, sizeof low);
+        std::memcpy(&high, text + tail + 4, sizeof high);
+        const std::size_t name = at + record_name_at;
+        // The header's bytes in the word (a record of 24 bytes) are no NUL.
+        if (tail < name) low |= (1U << (8 * (name - tail))) - 1;
+        std::size_t end = tail;
+        if (const std::uint32_t zeros = zero_bytes(low); zeros != 0) {
+            end += static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+        } else if (const std::uint32_t later = zero_bytes(high); later != 0) {
+            end += 4 + static_cast<std::size_t>(std::countr_zero(later)) / 8;
+        } else {
+            whole = false;
+            break;
+        }
+        const std::size_t length = end - name;
+        at += record_length;
+        if (length <= 2 && text[name] == '.' && (length == 1 || text[name + 1] == '.')) continue;
+        *start++ = static_cast<std::uint32_t>(name);
+        *length_byte++ = FolderNames::length_byte(length);
+    }
+    const std::size_t count = static_cast<std::size_t>(start - names->starts.data());
+    names->starts.resize(count);
+    names->lengths.resize(count);
+    return whole;
 }
 
 }  // namespace
@@ -62,24 +134,38 @@ std::optional<std::vector<std::string>> folder_names(const std::string& folder) 
     return names;
 }
 
-bool folder_names_text(const std::string& folder, std::string* names) {
-    DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr) return false;
-    // The text is laid out ahead and grown by doubling; each name is copied
-    // once, with its NUL, and the text cut to what was written at the end.
-    std::size_t used = names->size();
-    names->resize(std::max<std::size_t>(used + 16384, names->capacity()));
-    while (const dirent* entry = ::readdir(directory)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        const std::size_t length = std::strlen(name) + 1;
-        if (names->size() - used < length) names->resize(2 * names->size() + length);
-        std::memcpy(names->data() + used, name, length);
-        used += length;
+bool list_folder(const std::string& folder, FolderNames* names) {
+    names->clear();
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    // The kernel's records are read into one text grown by doubling, and
+    // the names placed in the same walk: nothing is copied name by name.
+    std::string& text = names->text;
+    std::size_t used = 0;
+    text.resize(std::max<std::size_t>(first_listing_room, text.capacity()));
+    bool listed = true;
+    for (;;) {
+        if (text.size() - used < least_listing_room) text.resize(2 * text.size());
+        const ssize_t got = ::getdents64(descriptor, text.data() + used, text.size() - used);
+        if (got == 0) break;
+        if (got < 0 || used + static_cast<std::size_t>(got) > UINT32_MAX) {
+            if (got >= 0) errno = EOVERFLOW;
+            listed = false;
+            break;
+        }
+        if (!place_names(text.data(), used, used + static_cast<std::size_t>(got), names)) {
+            errno = EIO;
+            listed = false;
+            break;
+        }
+        used += static_cast<std::size_t>(got);
     }
-    ::closedir(directory);
-    names->resize(used);
-    return true;
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    text.resize(used);
+    if (!listed) names->clear();
+    return listed;
 }
 
 std::uint64_t file_clock_ns() {

@@ -145,10 +145,18 @@ std::optional<std::vector<std::string>> folder_names(const std::string& folder) 
     return names;
 }
 
-bool folder_names_text(const std::string& folder, std::string* names) {
+bool list_folder(const std::string& folder, FolderNames* names) {
+    names->clear();
     const std::optional<std::vector<std::string>> listed = folder_names(folder);
     if (!listed) return false;
-    for (const std::string& name : *listed) names->append(name.c_str(), name.size() + 1);
+    for (const std::string& name : *listed) {
+        if (names->text.size() + name.size() + 1 > UINT32_MAX) {
+            names->clear();
+            errno = EOVERFLOW;
+            return false;
+        }
+        names->add(name);
+    }
     return true;
 }
 
