@@ -44,6 +44,7 @@ ElementEngine::ElementEngine(const GaugeModel& model, const GaugeModule& module,
             roots_.emplace_back(model.elements[n].address, n);
         const ElementNode& node = model.elements[n];
         records_.push_back(Words::checked(node.address, layout::record_words(node.kind, model.version)));
+        updaters_.push_back(updater_of(node.kind, model.version == 700));
         // The names of the element's callbacks in reports, made here once.
         auto name = [&](const char* what) {
             return CallName("element ").add(n + 1).add(" (").add(kind_name(model.elements[n].kind)).add(") ").add(what);
@@ -240,16 +241,21 @@ private:
 
 }  // namespace
 
-void ElementEngine::update(Address first) {
-    const bool v700 = model_.version == 700;
-    for (unsigned index : elements_under(first, "element_list_update")) {
-        switch (model_.elements[index].kind) {
-            case layout::element::needle: v700 ? update_needle<true>(index) : update_needle<false>(index); break;
-            case layout::element::string: v700 ? update_string<true>(index) : update_string<false>(index); break;
-            case layout::element::icon: update_icon(index); break;
-            case layout::element::sprite: update_sprite(index); break;
-        }
+ElementEngine::Updater ElementEngine::updater_of(Word kind, bool v700) {
+    switch (kind) {
+        case layout::element::needle: return v700 ? &run<&ElementEngine::update_needle<true>> : &run<&ElementEngine::update_needle<false>>;
+        case layout::element::string: return v700 ? &run<&ElementEngine::update_string<true>> : &run<&ElementEngine::update_string<false>>;
+        case layout::element::icon: return &run<&ElementEngine::update_icon>;
+        case layout::element::sprite: return &run<&ElementEngine::update_sprite>;
+        default: return nullptr;  // a static image: nothing to update
     }
+}
+
+void ElementEngine::update(Address first) {
+    // Each element's update was chosen by its kind and the gauge's version at load.
+    const Updater* const updaters = updaters_.data();
+    for (unsigned index : elements_under(first, "element_list_update"))
+        if (const Updater updater = updaters[index]) updater(*this, index);
 }
 
 template <bool V700>

@@ -119,6 +119,15 @@ private:
     // strings and icons, x, y and rotation for sprites.
     std::vector<std::array<CallName, 3>> call_names_;
     std::vector<Words> records_;  // record(n), made at load
+    // Each element's update for its kind and the gauge's version, chosen at
+    // load (null for a static image).
+    using Updater = void (*)(ElementEngine&, unsigned index);
+    template <auto Update>
+    static void run(ElementEngine& engine, unsigned index) {
+        (engine.*Update)(index);
+    }
+    static Updater updater_of(Word kind, bool v700);
+    std::vector<Updater> updaters_;
     // Each bitmap where the module holds it (the engine lives no longer than
     // the module's load), checked when the elements were installed; its
     // pixels are decoded at the first bitmap() of it, reading only inside

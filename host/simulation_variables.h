@@ -52,12 +52,12 @@ public:
             source.slot = slot_of(token);
             source.token = token;
         }
-        // value, then the previous value: the old value moves there.
-        static_assert(layout::variable::previous_value == layout::variable::value + 2);
-        double values[2];
-        values[0] = values_[source.slot];
-        std::memcpy(&values[1], pointer_to<const void>(variable + 4 * layout::variable::value), sizeof(double));
-        std::memcpy(pointer_to<void>(variable + 4 * layout::variable::value), values, sizeof values);
+        // The old value moves to the previous value's words.
+        const double now = values_[source.slot];
+        double old;
+        std::memcpy(&old, pointer_to<const void>(variable + 4 * layout::variable::value), sizeof old);
+        std::memcpy(pointer_to<void>(variable + 4 * layout::variable::value), &now, sizeof now);
+        std::memcpy(pointer_to<void>(variable + 4 * layout::variable::previous_value), &old, sizeof old);
     }
 
 private:
