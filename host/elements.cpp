@@ -66,10 +66,7 @@ std::string ElementEngine::name_of(unsigned index) const {
     return "element " + std::to_string(index + 1) + " (" + kind_name(model_.elements[index].kind) + ")";
 }
 
-std::span<const unsigned> ElementEngine::elements_under(Address first, const char* service) {
-    // Every update asks for the same list or two: the last one found is
-    // given again without a search (the tree is fixed at load).
-    if (first == last_first_ && first != 0) return std::span<const unsigned>(order_).subspan(last_start_, last_count_);
+std::span<const unsigned> ElementEngine::find_elements_under(Address first, const char* service) {
     auto found = std::lower_bound(roots_.begin(), roots_.end(), std::pair<Address, unsigned>(first, 0));
     if (found != roots_.end() && found->first == first) {
         const unsigned start = found->second;

@@ -84,7 +84,14 @@ private:
 
     // The elements of the subtree under the element at `first`, depth first;
     // empty, with a fault, for an address that is no element.
-    std::span<const unsigned> elements_under(Address first, const char* service);
+    // Every update asks for the same list or two: the last one found is
+    // given again without a search (the tree is fixed at load).
+    std::span<const unsigned> elements_under(Address first, const char* service) {
+        if (first == last_first_ && first != 0) [[likely]]
+            return std::span<const unsigned>(order_).subspan(last_start_, last_count_);
+        return find_elements_under(first, service);
+    }
+    std::span<const unsigned> find_elements_under(Address first, const char* service);
     std::string name_of(unsigned index) const;
     // The element's record, checked at load: read and written directly.
     Words record(unsigned index) const { return records_[index]; }

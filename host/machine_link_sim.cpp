@@ -3,10 +3,17 @@
 #include "platform/sim/machine/machine.h"
 
 namespace host::machine {
+namespace {
+// The machine, found once: a panel update asks it twice.
+winsim::Machine& simulated() {
+    static winsim::Machine& machine = winsim::Machine::instance();
+    return machine;
+}
+}  // namespace
 
-std::uint64_t clock_ns() { return winsim::Machine::instance().clock_ns(); }
+std::uint64_t clock_ns() { return simulated().clock_ns(); }
 
-void set_clock_ns(std::uint64_t now) { winsim::Machine::instance().set_clock_ns(now); }
+void set_clock_ns(std::uint64_t now) { simulated().set_clock_ns(now); }
 
 void on_process_exit(void (*handler)(const char* function, unsigned code)) {
     winsim::Machine::instance().set_exit_handler(handler);
@@ -14,7 +21,7 @@ void on_process_exit(void (*handler)(const char* function, unsigned code)) {
 
 void attach_module(void*) {}
 
-bool messages_may_be_waiting() { return winsim::Machine::instance().messages_waiting(); }
+bool messages_may_be_waiting() { return simulated().messages_waiting(); }
 
 void use_simulated_machine(bool) {}
 

@@ -65,6 +65,8 @@ Panel::Panel(const std::string& module_path, PanelOptions options)
     // into a panel that has gone.
     module_.bind_services(ServiceTable::shared().address());
     clock_base_ns_ = machine::clock_ns();
+    clock_step_ns_ = 1000000000U / options_.updates_per_second;
+    clock_step_remainder_ = 1000000000U % options_.updates_per_second;
     machine::on_process_exit(module_ended_process);
     on_trap_replacement(module_replaced_trap);
     if (!module_.trap_replaced_at_load().empty())
@@ -281,9 +283,24 @@ void Panel::start() {
 void Panel::update() {
     refuse_after_stop("updates");
     if (!started_) start();
-    // The machine's clock reads the time of this update while it runs.
-    machine::set_clock_ns(clock_base_ns_ + (static_cast<std::uint64_t>(updates_) + 1) * 1000000000ULL /
-                                               options_.updates_per_second);
+    // The machine's clock reads the time of this update while it runs:
+    // update n + 1 at n + 1 rate-ths of a second after the panel was made,
+    // to the nanosecond below. Counted on from the update before rather
+    // than divided out at each.
+    if (clock_step_of_ != updates_) [[unlikely]] {
+        const std::uint64_t whole = (static_cast<std::uint64_t>(updates_) + 1) * 1000000000ULL;
+        clock_next_ns_ = clock_base_ns_ + whole / options_.updates_per_second;
+        clock_next_remainder_ = static_cast<unsigned>(whole % options_.updates_per_second);
+    }
+    machine::set_clock_ns(clock_next_ns_);
+    // The next update's time: a rate-th of a second more.
+    clock_step_of_ = updates_ + 1;
+    clock_next_ns_ += clock_step_ns_;
+    clock_next_remainder_ += clock_step_remainder_;
+    if (clock_next_remainder_ >= options_.updates_per_second) {
+        clock_next_remainder_ -= options_.updates_per_second;
+        ++clock_next_ns_;
+    }
     update_calls();
     // A held left button repeats after each update, as the panel sends it.
     if (held_ && !module_fault_ && mouse_.registered()) {

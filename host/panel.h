@@ -167,6 +167,14 @@ private:
     // have not returned; the calls the module makes inside them need neither.
     unsigned calls_in_progress_ = 0;
     std::uint64_t clock_base_ns_ = 0;  // the simulated machine's clock when the panel was made
+    // The time of the update after `clock_step_of_` updates, and the
+    // nanosecond's fraction (in rate-ths) it is short of; the step between
+    // two updates likewise.
+    unsigned clock_step_of_ = ~0U;
+    std::uint64_t clock_next_ns_ = 0;
+    unsigned clock_next_remainder_ = 0;
+    unsigned clock_step_ns_ = 0;
+    unsigned clock_step_remainder_ = 0;
     // The header's routines (query to kill) and, for version 700, its gauge
     // callback, read once at load: a call finds its routine here, not
     // through a probed read of the module's memory.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/layout.h"
+#include "host/machine_link.h"
 #include "host/panel.h"
 #include "host/words.h"
 
@@ -80,6 +81,22 @@ TEST(Panel, EachRoutineReturnsWhatItsLastServiceReturned) {
     for (const Case& c : cases) {
         panel.set_service_result(c.last_slot, ++result);
         EXPECT_EQ(panel.call_routine(c.routine, c.arguments), std::optional<Word>(result)) << "header word " << c.routine;
+    }
+}
+
+// Update k of a panel made at clock time t runs at t + k rate-ths of a
+// second, to the nanosecond below, at rates that divide a second and rates
+// that do not, over enough updates for the fractions to carry many times.
+TEST(Panel, EachUpdateRunsAtItsShareOfASecondOnTheMachineClock) {
+    for (const unsigned rate : {1u, 3u, 7u, 18u, 1000u, 999'999'937u}) {
+        PanelOptions options;
+        options.updates_per_second = rate;
+        Panel panel(module_path("ZOLV_WIND_GAUGE"), options);
+        const std::uint64_t base = machine::clock_ns();
+        for (std::uint64_t k = 1; k <= 500; ++k) {
+            panel.update();
+            ASSERT_EQ(machine::clock_ns(), base + k * 1'000'000'000ULL / rate) << "rate " << rate << ", update " << k;
+        }
     }
 }
 
