@@ -25,11 +25,8 @@ public:
                                             Returns returns) = 0;
     // The same call for a callee that returns a double (an element
     // callback): its value, or nothing as above.
-    std::optional<double> call_double(const CallName& what, Address function, std::span<const Word> arguments) {
-        const std::optional<CallOutcome> outcome = call(what, function, arguments, Returns::double_value);
-        if (!outcome) return std::nullopt;
-        return outcome->value;
-    }
+    virtual std::optional<double> call_double(const CallName& what, Address function,
+                                              std::span<const Word> arguments) = 0;
     virtual void fault(std::string message) = 0;
     virtual void warn(std::string message) = 0;
     // Something worth telling once, not a fault: the first message for each

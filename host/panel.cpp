@@ -39,12 +39,17 @@ void module_replaced_trap(const std::string& what) {
 }
 
 // "gauge update routine" for header word 6; made once, not at every call.
+// The names of the calls every update makes, made once before any panel
+// (at namespace scope: no first-use check at each call).
+const CallName routine_names[] = {"gauge query routine",    "gauge install routine", "gauge initialize routine",
+                                  "gauge update routine",   "gauge generate routine", "gauge draw routine",
+                                  "gauge kill routine"};
+const CallName other_routine_name("gauge routine");
+const CallName update_message_name = CallName("gauge callback, message ").add(6);
+const CallName update_calls_name("a gauge update");
+
 const CallName& routine_call_name(unsigned header_word) {
-    static const CallName names[] = {"gauge query routine",    "gauge install routine", "gauge initialize routine",
-                                     "gauge update routine",   "gauge generate routine", "gauge draw routine",
-                                     "gauge kill routine"};
-    static const CallName other("gauge routine");
-    return header_word >= 3 && header_word <= 9 ? names[header_word - 3] : other;
+    return header_word >= 3 && header_word <= 9 ? routine_names[header_word - 3] : other_routine_name;
 }
 
 }  // namespace
@@ -109,6 +114,28 @@ private:
 
 }  // namespace
 
+// The guard around a module call, the call, and the checks of how it
+// returned, ending the enclosing function with `take` of the outcome (or
+// nothing when the call was abandoned or faulted). Written once for both
+// kinds of call as a macro because it cannot be a function: the jump back of
+// __builtin_setjmp lands in the frame that set it, so it must be the frame
+// of the function that returns, and such a function is never inlined.
+#define PANEL_GUARDED_CALL(what, function, arguments, returns, take)                                              \
+    do {                                                                                                          \
+        CallGuard guard;                                                                                          \
+        enter_call_guard(guard, what);                                                                            \
+        if (__builtin_setjmp(guard.jump) != 0) {                                                                  \
+            const CallEnd end = land_in_call_guard(guard);                                                        \
+            call_ended_early(what, end, guard.fault);                                                             \
+            return std::nullopt;                                                                                  \
+        }                                                                                                         \
+        const CallOutcome outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns);         \
+        leave_call_guard(guard);                                                                                  \
+        if (outcome.popped_bytes != static_cast<int>(4 * (arguments).size()) || outcome.clobbered_registers != 0) \
+            [[unlikely]] report_broken_convention(what, function, (arguments).size(), outcome);                   \
+        return (take)(outcome);                                                                                   \
+    } while (false)
+
 std::optional<CallOutcome> Panel::call(const CallName& what, Address function, std::span<const Word> arguments,
                                        Returns returns) {
     if (function == 0) return std::nullopt;
@@ -118,27 +145,27 @@ std::optional<CallOutcome> Panel::call(const CallName& what, Address function, s
         if (!module_fault_taken_) return std::nullopt;
         throw HostError("the module faulted (" + *module_fault_ + "), so the host calls it no more; `load` it anew");
     }
-    // A call the module makes inside a call of this panel (an element
-    // callback from element_list_update, many an update) has its services
-    // and its watch already: only its own guard is made.
+    // A call the module makes inside a call of this panel (a window
+    // procedure's, a mouse handler's) has its services and its watch
+    // already: only its own guard is made.
     std::optional<OutermostCall> outermost;
-    if (calls_in_progress_ == 0 || !WatchedCall::inside()) [[unlikely]]
-        outermost.emplace(calls_in_progress_, *this, what);
-    // The guard in this frame, not in a function of its own: an element
-    // callback goes through one host frame. The jump back lands here, and
-    // `outermost` ends as the function returns.
-    CallGuard guard;
-    enter_call_guard(guard, what);
-    if (__builtin_setjmp(guard.jump) != 0) {
-        const CallEnd end = land_in_call_guard(guard);
-        call_ended_early(what, end, guard.fault);
-        return std::nullopt;
+    if (calls_in_progress_ == 0 || !WatchedCall::inside()) outermost.emplace(calls_in_progress_, *this, what);
+    // The jump back lands here, and `outermost` ends as the function returns.
+    PANEL_GUARDED_CALL(what, function, arguments, returns, [](const CallOutcome& outcome) { return outcome; });
+}
+
+std::optional<double> Panel::call_double(const CallName& what, Address function, std::span<const Word> arguments) {
+    // An element callback, made many times an update inside the panel's
+    // call of the update routine, which holds its services and its watch:
+    // only its own guard is made, in this frame, and only its value is
+    // taken from the outcome. Anything else goes through call().
+    if (function == 0 || module_fault_ || calls_in_progress_ == 0 || !WatchedCall::inside()) [[unlikely]] {
+        const std::optional<CallOutcome> outcome = call(what, function, arguments, Returns::double_value);
+        if (!outcome) return std::nullopt;
+        return outcome->value;
     }
-    const CallOutcome outcome = invoke_stdcall(pointer_to<const void>(function), arguments, returns);
-    leave_call_guard(guard);
-    if (outcome.popped_bytes != static_cast<int>(4 * arguments.size()) || outcome.clobbered_registers != 0)
-        [[unlikely]] report_broken_convention(what, function, arguments.size(), outcome);
-    return outcome;
+    PANEL_GUARDED_CALL(what, function, arguments, Returns::double_value,
+                       [](const CallOutcome& outcome) { return outcome.value; });
 }
 
 void Panel::call_ended_early(const CallName& what, CallEnd end, const ProcessorFault& processor_fault) {
@@ -231,8 +258,7 @@ bool Panel::send_gauge_message(std::int32_t message, Word extra) {
     if (model_.version != 700 || gauge_callback_ == 0) return true;
     const Word arguments[3] = {model_.header, static_cast<Word>(message), extra};
     // Message 6 comes at every update: its name is made once.
-    static const CallName update_message = CallName("gauge callback, message ").add(6);
-    if (message == 6) return call(update_message, gauge_callback_, arguments, Returns::word).has_value();
+    if (message == 6) return call(update_message_name, gauge_callback_, arguments, Returns::word).has_value();
     return call(CallName("gauge callback, message ").add(message), gauge_callback_, arguments, Returns::word)
         .has_value();
 }
@@ -312,7 +338,6 @@ void Panel::update() {
 void Panel::update_calls() {
     // One handler scope and one watch for all the update's calls: each call
     // still has its own guard, which names it in a fault or hang report.
-    static const CallName update_calls_name("a gauge update");
     const OutermostCall outermost(calls_in_progress_, *this, update_calls_name);
     send_gauge_message(6, 0);
     call_routine(layout::header::update, {});

@@ -34,7 +34,7 @@ struct ServiceCall {
     std::vector<Word> arguments;
 };
 
-class Panel final : public ServiceHandler, public ModuleCaller {
+class Panel final : public ModuleCaller, public ServiceHandler {
 public:
     explicit Panel(const std::string& module_path, PanelOptions options = {});
     ~Panel() override;
@@ -112,6 +112,8 @@ public:
     // ModuleCaller
     std::optional<CallOutcome> call(const CallName& what, Address function, std::span<const Word> arguments,
                                     Returns returns) override;
+    std::optional<double> call_double(const CallName& what, Address function,
+                                      std::span<const Word> arguments) override;
     void fault(std::string message) override;
     void warn(std::string message) override;
     void note(const std::string& key, std::string message) override;
