@@ -344,18 +344,21 @@ void ElementEngine::update_icon(unsigned index) {
         // Within +-1e9 a 32-bit truncation is exact.
         shown = std::isfinite(result) ? static_cast<std::int32_t>(std::clamp(result, -1e9, 1e9)) : -1;
         if (shown < 0 || shown >= count) [[unlikely]] {
-            // Noted once: the text is not built again at every update.
-            if (!runtime.range_noted)
-                caller_.note(name_of(index) + " icon range",
-                             name_of(index) + " callback returned " + format_number(result) + ", outside its " +
-                                 std::to_string(element.get<layout::icon::bitmap_count>()) +
-                                 " bitmaps; the nearest is drawn whenever it does");
-            runtime.range_noted = true;
+            if (!runtime.range_noted) note_icon_range(index, result, element.get<layout::icon::bitmap_count>());
             shown = std::clamp<std::int32_t>(shown, 0, std::max<std::int32_t>(count - 1, 0));
         }
     }
     runtime.icon_index = static_cast<int>(shown);
     runtime.shown_bitmap = element.get<layout::element::bitmap_id, std::int32_t>() + shown;
+}
+
+// Noted once: the text is not built again at every update. Apart from the
+// icon's update, which runs many times an update and seldom comes here.
+void ElementEngine::note_icon_range(unsigned index, double result, Word bitmaps) {
+    caller_.note(name_of(index) + " icon range", name_of(index) + " callback returned " + format_number(result) +
+                                                     ", outside its " + std::to_string(bitmaps) +
+                                                     " bitmaps; the nearest is drawn whenever it does");
+    runtime_[index].range_noted = true;
 }
 
 void ElementEngine::update_sprite(unsigned index) {

@@ -101,6 +101,7 @@ private:
     template <bool V700>
     void update_string(unsigned index);
     void update_icon(unsigned index);
+    [[gnu::noinline, gnu::cold]] void note_icon_range(unsigned index, double result, Word bitmaps);
     void update_sprite(unsigned index);
     std::optional<double> call_double(const CallName& what, Address function, std::span<const Word> args) {
         return caller_.call_double(what, function, args);
