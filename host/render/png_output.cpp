@@ -240,7 +240,8 @@ std::string png_bytes(const Image& image, const PixelBox& box) {
     return box_png(image, box);
 }
 
-std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& before, const PixelBox& box) {
+std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& before, const PixelBox& box,
+                                                SymbolCounts* counts) {
     check_box(now, box);
     if (before.empty() || before.width() != now.width() || before.height() != now.height() ||
         cairo_image_surface_get_stride(before.surface()) != cairo_image_surface_get_stride(now.surface()))
@@ -258,7 +259,7 @@ std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& b
         }
         end_chunk(out, transparent);
         const std::size_t chunk = begin_chunk(out, "IDAT");
-        ZlibStream stream(out);
+        ZlibStream stream(out, counts);
         const Changes written = write_changes(cairo_image_surface_get_data(now.surface()),
                                               cairo_image_surface_get_data(before.surface()), stride, box, key, stream);
         if (written == Changes::not_opaque) return std::nullopt;

@@ -33,9 +33,22 @@
 namespace host::serve {
 namespace {
 
+// The base64 digits of every 12 bits, two characters an entry: three bytes
+// are two lookups.
+struct Base64Pairs {
+    char pair[4096][2];
+    Base64Pairs() {
+        static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int bits = 0; bits < 4096; ++bits) {
+            pair[bits][0] = digits[bits >> 6];
+            pair[bits][1] = digits[bits & 63];
+        }
+    }
+};
+
 // Appends `bytes` in base64 to `out`, written in place.
 void append_base64(const std::string& bytes, std::string& out) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const Base64Pairs pairs;
     const std::size_t start = out.size();
     out.resize(start + (bytes.size() + 2) / 3 * 4);
     char* to = out.data() + start;
@@ -44,18 +57,16 @@ void append_base64(const std::string& bytes, std::string& out) {
     for (; at + 2 < bytes.size(); at += 3) {
         const std::uint32_t v = static_cast<std::uint32_t>(from[at]) << 16 | static_cast<std::uint32_t>(from[at + 1]) << 8 |
                                 from[at + 2];
-        *to++ = digits[v >> 18];
-        *to++ = digits[(v >> 12) & 63];
-        *to++ = digits[(v >> 6) & 63];
-        *to++ = digits[v & 63];
+        std::memcpy(to, pairs.pair[v >> 12], 2);
+        std::memcpy(to + 2, pairs.pair[v & 4095], 2);
+        to += 4;
     }
     if (at < bytes.size()) {
         std::uint32_t v = static_cast<std::uint32_t>(from[at]) << 16;
         if (at + 1 < bytes.size()) v |= static_cast<std::uint32_t>(from[at + 1]) << 8;
-        *to++ = digits[v >> 18];
-        *to++ = digits[(v >> 12) & 63];
-        *to++ = at + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-        *to++ = '=';
+        std::memcpy(to, pairs.pair[v >> 12], 2);
+        to[2] = at + 1 < bytes.size() ? pairs.pair[v & 4095][0] : '=';
+        to[3] = '=';
     }
 }
 
@@ -90,9 +101,10 @@ std::shared_ptr<const render::Image> copy_of(const render::Image& image, std::sh
 // others transparent, and the frame says "over": the page draws it over
 // what it shows instead of in place of the box (png_bytes_of_changes).
 std::string frame_data(const std::string& gauge, std::uint64_t seq, std::uint64_t input, const render::Image& picture,
-                       const render::PixelBox& box, const render::Image* before = nullptr) {
+                       const render::PixelBox& box, const render::Image* before = nullptr,
+                       render::SymbolCounts* codes = nullptr) {
     std::optional<std::string> png;
-    if (before) png = render::png_bytes_of_changes(picture, *before, box);
+    if (before) png = render::png_bytes_of_changes(picture, *before, box, codes);
     const bool over = png.has_value();
     if (!over) png = render::png_bytes(picture, box);
     std::string data = "{\"gauge\":" + json_text(gauge) + ",\"seq\":" + std::to_string(seq) + ",\"input\":" +
@@ -740,7 +752,7 @@ bool PanelEngine::publish_frame(const std::string& gauge, render::Image& image, 
     std::shared_ptr<const render::Image> kept = copy_of(image, std::move(sent.spare), differs);
     sent.last_rows = same_size ? std::optional<std::pair<int, int>>(std::pair{box.y, box.y + box.height}) : std::nullopt;
     ++seq;
-    StreamEvent frame{"frame", frame_data(gauge, seq, applied_, *kept, box, same_size ? last_picture.get() : nullptr),
+    StreamEvent frame{"frame", frame_data(gauge, seq, applied_, *kept, box, same_size ? last_picture.get() : nullptr, &sent.codes),
                       gauge};
     if (same_size) frame.whole = std::make_shared<WholePicture>(gauge, seq, applied_, kept);
     sent.spare = std::move(sent.last);

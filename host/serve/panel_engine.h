@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "host/abi.h"
+#include "host/render/fast_deflate.h"
 #include "host/panel_config.h"
 #include "host/serve/event_stream.h"
 #include "host/serve/recorder.h"
@@ -41,7 +42,7 @@ class Panel;
 
 namespace host::render {
 class Image;
-}
+}  // namespace host::render
 
 namespace host::serve {
 
@@ -185,6 +186,9 @@ private:
         // Where `last` differs from `spare`: the rows (first, end) of the
         // last frame's box, when the frame before it was of the same size.
         std::optional<std::pair<int, int>> last_rows;
+        // The symbols of the last frame of changes, whose codes the next
+        // one is written with.
+        render::SymbolCounts codes;
     };
     // Sends `image` of `gauge` as a frame when it differs from the last one
     // sent (the changed box; the whole picture for a page that needs it).
