@@ -458,6 +458,8 @@ void PanelEngine::serve_one_tick() {
 }
 
 void PanelEngine::tick() {
+    // What the gauges' updates publish goes to the pages together.
+    const EventStream::Batch batch(events_);
     // The scenario running unpaused takes its gauge's updates; a paused one
     // leaves the gauge to tick as the others do.
     const bool driving = play_.running && !play_.paused;
