@@ -305,6 +305,103 @@ void ZlibStream::make_room() {
     room_end_ = reinterpret_cast<unsigned char*>(out_.data()) + out_.size() - kDirectRoom;
 }
 
+void ZlibStream::pixels(const std::uint32_t* words, std::size_t count) {
+    if (!direct_) {
+        for (std::size_t n = 0; n < count; ++n) three_bytes(words[n]);
+        return;
+    }
+    // The direct block's state in locals: the codes' stores go through a
+    // byte pointer, which could alias every member.
+    unsigned char* to = to_;
+    std::uint32_t pending = pending_;
+    unsigned pending_count = pending_count_;
+    std::uint32_t sum = sum_, sum_of_sums = sum_of_sums_;
+    int until_reduced = until_reduced_;
+    int last = last_;
+    const unsigned char* room_end = room_end_;
+    const std::uint32_t* entries = entries_;
+    std::uint32_t* frequency = literal_frequency_;
+    auto put = [&](std::uint32_t entry) {
+        pending |= (entry & 0xFFFF) << pending_count;
+        pending_count += entry >> 16;
+        std::memcpy(to, &pending, 4);
+        const unsigned whole = pending_count >> 3;
+        to += whole;
+        pending >>= 8 * whole;
+        pending_count &= 7;
+    };
+    auto store = [&] {
+        to_ = to;
+        pending_ = pending;
+        pending_count_ = pending_count;
+        sum_ = sum;
+        sum_of_sums_ = sum_of_sums;
+        until_reduced_ = until_reduced;
+        last_ = last;
+    };
+    auto load = [&] {
+        to = to_;
+        pending = pending_;
+        pending_count = pending_count_;
+        sum = sum_;
+        sum_of_sums = sum_of_sums_;
+        until_reduced = until_reduced_;
+        last = last_;
+        room_end = room_end_;
+    };
+    std::size_t n = 0;
+    while (n < count) {
+        const std::uint32_t bytes = words[n] & 0xFFFFFF;
+        if (bytes == 0 && last == 0) {
+            // Zeros after a zero: a run, sixteen bytes of words looked at a time.
+            std::size_t end = n + 1;
+            const __m128i mask = _mm_set1_epi32(0xFFFFFF), zero = _mm_setzero_si128();
+            while (end + 4 <= count) {
+                const __m128i four = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + end)), mask);
+                const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(four, zero)));
+                if (zeros != 0xFFFF) {
+                    end += static_cast<std::size_t>(__builtin_ctz(~zeros)) / 4;
+                    goto counted;
+                }
+                end += 4;
+            }
+            while (end < count && (words[end] & 0xFFFFFF) == 0) ++end;
+        counted:
+            repeats_ += 3 * (end - n);
+            n = end;
+            continue;
+        }
+        if (repeats_ != 0) {
+            store();
+            write_repeats();
+            load();
+        }
+        if (until_reduced < 3) {
+            sum %= kAdlerBase;
+            sum_of_sums %= kAdlerBase;
+            until_reduced = kAdlerRun;
+        }
+        if (to > room_end) {
+            store();
+            make_room();
+            load();
+        }
+        const std::uint32_t b0 = bytes & 0xFF, b1 = bytes >> 8 & 0xFF, b2 = bytes >> 16;
+        put(entries[b0]);
+        put(entries[b1]);
+        put(entries[b2]);
+        ++frequency[b0];
+        ++frequency[b1];
+        ++frequency[b2];
+        sum_of_sums += 3 * sum + 3 * b0 + 2 * b1 + b2;
+        sum += b0 + b1 + b2;
+        until_reduced -= 3;
+        last = static_cast<int>(b2);
+        ++n;
+    }
+    store();
+}
+
 void ZlibStream::reduce_sums() {
     sum_ %= kAdlerBase;
     sum_of_sums_ %= kAdlerBase;

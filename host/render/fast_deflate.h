@@ -93,6 +93,9 @@ public:
     }
     // The last byte `count` times more; after at least one byte.
     void repeat(std::size_t count) { repeats_ += count; }
+    // The three low bytes of each of `count` words, as three_bytes() takes
+    // them one after another: the filtered pixels of a row.
+    void pixels(const std::uint32_t* words, std::size_t count);
     // Ends the stream: its last block and the Adler-32 of its bytes.
     void finish();
 
