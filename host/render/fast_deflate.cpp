@@ -431,8 +431,17 @@ void ZlibStream::write_repeats() {
     }
     // Adler-32 of those bytes at once: n more bytes of value v add n v to
     // the sum, and n times the sum before plus v n (n + 1) / 2 to the sum
-    // of sums; each product of two numbers below the modulus fits 32 bits.
-    if (carried != 0) {
+    // of sums. While the bytes fit the run left before the sums must be
+    // reduced, that is what n bytes one by one would add, and fits as
+    // they would; else each product of two numbers below the modulus
+    // fits 32 bits.
+    if (carried != 0 && carried <= static_cast<std::size_t>(until_reduced_)) {
+        const auto value = static_cast<std::uint32_t>(last_);
+        const auto n = static_cast<std::uint32_t>(carried);
+        sum_of_sums_ += n * sum_ + value * (n * (n + 1) / 2);
+        sum_ += n * value;
+        until_reduced_ -= static_cast<int>(n);
+    } else if (carried != 0) {
         reduce_sums();
         const auto value = static_cast<std::uint32_t>(last_);
         const std::uint32_t n = static_cast<std::uint32_t>(carried) % kAdlerBase;
