@@ -17,6 +17,11 @@ constexpr int kLengthCodeCodes = 19;
 constexpr int kEndOfBlock = 256;
 constexpr int kMaxCodeBits = 15;
 constexpr int kMaxLengthCodeBits = 7;
+// The direct block's literal and length codes are at most 12 bits, so that
+// two of them, or a length with its extra bits and its distance, go into
+// the bits at once: 7 bits left over and 24 more fit 32. With a few hundred
+// symbols that seldom costs a bit.
+constexpr int kDirectCodeBits = 12;
 constexpr std::uint32_t kAdlerBase = 65521;
 constexpr std::size_t kMinMatch = 4, kMaxMatch = 258;
 
@@ -182,8 +187,9 @@ struct BlockCodes {
     static constexpr std::uint8_t repeat_bits[kLengthCodeCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                                    0, 0, 0, 0, 0, 0, 2, 3, 7};
 
-    BlockCodes(const std::uint32_t* literal_frequency, std::uint32_t distance_used) {
-        huffman_lengths(literal_frequency, kLiteralCodes, kMaxCodeBits, literal_lengths);
+    // Literal and length codes of at most `limit` bits.
+    BlockCodes(const std::uint32_t* literal_frequency, std::uint32_t distance_used, int limit = kMaxCodeBits) {
+        huffman_lengths(literal_frequency, kLiteralCodes, limit, literal_lengths);
         // Every match is one byte back: distance code 0.
         std::uint32_t distance_frequency[kDistanceCodes] = {distance_used};
         huffman_lengths(distance_frequency, kDistanceCodes, kMaxCodeBits, distance_lengths);
@@ -267,7 +273,7 @@ void ZlibStream::begin_direct_block(const SymbolCounts& counts) {
     direct_ = true;
     std::uint32_t frequency[kLiteralCodes];
     for (int symbol = 0; symbol < kLiteralCodes; ++symbol) frequency[symbol] = counts.frequency_[symbol] + 1;
-    const BlockCodes codes(frequency, 1);
+    const BlockCodes codes(frequency, 1, kDirectCodeBits);
     codes.entries(entries_);
     distance_entry_ = codes.distance_entry();
     // Room for the header and about what the last stream took.
@@ -321,9 +327,9 @@ void ZlibStream::pixels(const std::uint32_t* words, std::size_t count) {
     const unsigned char* room_end = room_end_;
     const std::uint32_t* entries = entries_;
     std::uint32_t* frequency = literal_frequency_;
-    auto put = [&](std::uint32_t entry) {
-        pending |= (entry & 0xFFFF) << pending_count;
-        pending_count += entry >> 16;
+    auto put = [&](std::uint32_t code, unsigned length) {
+        pending |= code << pending_count;
+        pending_count += length;
         std::memcpy(to, &pending, 4);
         const unsigned whole = pending_count >> 3;
         to += whole;
@@ -387,9 +393,11 @@ void ZlibStream::pixels(const std::uint32_t* words, std::size_t count) {
             load();
         }
         const std::uint32_t b0 = bytes & 0xFF, b1 = bytes >> 8 & 0xFF, b2 = bytes >> 16;
-        put(entries[b0]);
-        put(entries[b1]);
-        put(entries[b2]);
+        const std::uint32_t first = entries[b0], second = entries[b1];
+        const unsigned first_length = first >> 16;
+        put((first & 0xFFFF) | (second & 0xFFFF) << first_length, first_length + (second >> 16));
+        const std::uint32_t third = entries[b2];
+        put(third & 0xFFFF, third >> 16);
         ++frequency[b0];
         ++frequency[b1];
         ++frequency[b2];
@@ -417,9 +425,12 @@ void ZlibStream::write_repeats() {
         const std::size_t length = left <= kMaxMatch ? left : left - kMaxMatch < 3 ? left - 3 : kMaxMatch;
         if (direct_) {
             if (to_ > room_end_) make_room();
-            send(entries_[codes.symbol[length]]);
-            send(codes.extra[length] | static_cast<std::uint32_t>(codes.extra_bits[length]) << 16);
-            send(distance_entry_);
+            // The length's code, its extra bits and the distance's code at once.
+            const std::uint32_t code = entries_[codes.symbol[length]];
+            const unsigned code_length = code >> 16, extra_bits = codes.extra_bits[length];
+            send((code & 0xFFFF) | static_cast<std::uint32_t>(codes.extra[length]) << code_length |
+                     (distance_entry_ & 0xFFFF) << (code_length + extra_bits),
+                 code_length + extra_bits + (distance_entry_ >> 16));
         } else {
             if (count_ == kBlockSymbols) write_block(false);
             symbols_[count_++] = static_cast<std::uint16_t>(kMatchSymbol + length);

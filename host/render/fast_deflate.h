@@ -114,13 +114,14 @@ private:
         sum_of_sums_ += sum_;
         if (--until_reduced_ <= 0) reduce_sums();
     }
-    // A code of the direct block (code | length << 16) into the bits: at
-    // most 7 bits are left over after it, so that a code of up to 15 bits
-    // and the extra bits of up to 5 fit 32 bits; four bytes are stored and
-    // the output moves on by the whole bytes it has.
-    void send(std::uint32_t entry) {
-        pending_ |= (entry & 0xFFFF) << pending_count_;
-        pending_count_ += entry >> 16;
+    // Codes of the direct block (an entry: its bits | its length << 16; or
+    // the bits of several and their length) into the bits: at most 7 bits
+    // are left over after them, so that up to 24 bits of codes fit 32; four
+    // bytes are stored and the output moves on by the whole bytes it has.
+    void send(std::uint32_t entry) { send(entry & 0xFFFF, entry >> 16); }
+    void send(std::uint32_t code, unsigned length) {
+        pending_ |= code << pending_count_;
+        pending_count_ += length;
         std::memcpy(to_, &pending_, 4);
         const unsigned whole = pending_count_ >> 3;
         to_ += whole;
