@@ -326,7 +326,9 @@ void ZlibStream::pixels(const std::uint32_t* words, std::size_t count) {
     int last = last_;
     const unsigned char* room_end = room_end_;
     const std::uint32_t* entries = entries_;
-    std::uint32_t* frequency = literal_frequency_;
+    std::uint32_t* first_frequency = channel_frequency_[0];
+    std::uint32_t* second_frequency = channel_frequency_[1];
+    std::uint32_t* third_frequency = channel_frequency_[2];
     auto put = [&](std::uint32_t code, unsigned length) {
         pending |= code << pending_count;
         pending_count += length;
@@ -398,9 +400,9 @@ void ZlibStream::pixels(const std::uint32_t* words, std::size_t count) {
         put((first & 0xFFFF) | (second & 0xFFFF) << first_length, first_length + (second >> 16));
         const std::uint32_t third = entries[b2];
         put(third & 0xFFFF, third >> 16);
-        ++frequency[b0];
-        ++frequency[b1];
-        ++frequency[b2];
+        ++first_frequency[b0];
+        ++second_frequency[b1];
+        ++third_frequency[b2];
         sum_of_sums += 3 * sum + 3 * b0 + 2 * b1 + b2;
         sum += b0 + b1 + b2;
         until_reduced -= 3;
@@ -555,6 +557,9 @@ void ZlibStream::finish() {
     if (repeats_ != 0) write_repeats();
     if (direct_) {
         ++literal_frequency_[kEndOfBlock];
+        for (int value = 0; value < 256; ++value)
+            literal_frequency_[value] +=
+                channel_frequency_[0][value] + channel_frequency_[1][value] + channel_frequency_[2][value];
         send(entries_[kEndOfBlock]);
         if (pending_count_ != 0) *to_++ = static_cast<unsigned char>(pending_);
         written_ = static_cast<std::size_t>(to_ - reinterpret_cast<unsigned char*>(out_.data()));

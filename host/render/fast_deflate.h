@@ -149,6 +149,11 @@ private:
     // which a pixel's codes (or a match's) fit the room made.
     bool direct_ = false;
     std::uint32_t entries_[kLiteralCodes] = {};
+    // How often each byte came as a pixel's first, second and third byte
+    // in pixels(), counted apart so that the three bytes of a grey pixel
+    // (often the same) do not wait for each other's count; added to the
+    // literals' counts at the end.
+    std::uint32_t channel_frequency_[3][256] = {};
     std::uint32_t distance_entry_ = 0;
     unsigned char* to_ = nullptr;
     unsigned char* room_end_ = nullptr;
