@@ -70,32 +70,6 @@ void append_base64(const std::string& bytes, std::string& out) {
     }
 }
 
-// A copy of a picture's pixels, for comparing the next frame with: into
-// `spare`'s memory when it has the size and no one else holds it (no one
-// can take it again then), else into a new picture. When the spare is
-// taken and `differs` is given, the spare differs from `image` only in
-// those rows, and only they are copied.
-std::shared_ptr<const render::Image> copy_of(const render::Image& image, std::shared_ptr<const render::Image> spare,
-                                             std::optional<std::pair<int, int>> differs) {
-    std::shared_ptr<const render::Image> copy;
-    int first_row = 0, end_row = image.height();
-    if (spare && spare.use_count() == 1 && spare->width() == image.width() && spare->height() == image.height()) {
-        // What the last holder did with it comes before what is written now.
-        std::atomic_thread_fence(std::memory_order_acquire);
-        copy = std::move(spare);
-        if (differs) std::tie(first_row, end_row) = *differs;
-    } else {
-        copy = std::make_shared<render::Image>(image.width(), image.height());
-    }
-    cairo_surface_flush(copy->surface());
-    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image.surface()));
-    const std::size_t offset = stride * static_cast<std::size_t>(first_row);
-    std::memcpy(cairo_image_surface_get_data(copy->surface()) + offset, cairo_image_surface_get_data(image.surface()) + offset,
-                stride * static_cast<std::size_t>(end_row - first_row));
-    cairo_surface_mark_dirty(copy->surface());
-    return copy;
-}
-
 // The data of a frame event: the box of the picture it shows, as a PNG file.
 // With the picture before, the PNG holds only the pixels that changed, the
 // others transparent, and the frame says "over": the page draws it over
@@ -746,18 +720,13 @@ bool PanelEngine::publish_frame(const std::string& gauge, render::Image& image, 
         if (!changed) return false;
         box = *changed;
     }
-    // The spare is the picture before the last: it differs from this one
-    // only in the rows of the last frame's box and of this one's.
-    std::optional<std::pair<int, int>> differs;
-    if (same_size && sent.last_rows)
-        differs = std::pair{std::min(box.y, sent.last_rows->first), std::max(box.y + box.height, sent.last_rows->second)};
-    std::shared_ptr<const render::Image> kept = copy_of(image, std::move(sent.spare), differs);
-    sent.last_rows = same_size ? std::optional<std::pair<int, int>>(std::pair{box.y, box.y + box.height}) : std::nullopt;
+    // The picture itself is kept: a renderer draws the next frame into
+    // another (GaugeRenderer keeps two), so that this one never changes.
+    std::shared_ptr<const render::Image> kept = std::make_shared<const render::Image>(std::move(image));
     ++seq;
     StreamEvent frame{"frame", frame_data(gauge, seq, applied_, *kept, box, same_size ? last_picture.get() : nullptr, &sent.codes),
                       gauge};
     if (same_size) frame.whole = std::make_shared<WholePicture>(gauge, seq, applied_, kept);
-    sent.spare = std::move(sent.last);
     sent.last = std::move(kept);
     events_.publish(frame);
     return true;
