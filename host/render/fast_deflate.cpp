@@ -311,6 +311,10 @@ void ZlibStream::make_room() {
     room_end_ = reinterpret_cast<unsigned char*>(out_.data()) + out_.size() - kDirectRoom;
 }
 
+// Without GCC's pairing of scalars into vector registers, which here packs
+// two of the locals into one and unpacks them again at every pixel: a
+// stall each time their store is read back in halves.
+[[gnu::optimize("no-tree-slp-vectorize")]]
 void ZlibStream::pixels(const std::uint32_t* words, std::size_t count) {
     if (!direct_) {
         for (std::size_t n = 0; n < count; ++n) three_bytes(words[n]);
