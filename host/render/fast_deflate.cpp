@@ -17,6 +17,11 @@ constexpr int kLengthCodeCodes = 19;
 constexpr int kEndOfBlock = 256;
 constexpr int kMaxCodeBits = 15;
 constexpr int kMaxLengthCodeBits = 7;
+// The direct block's literal and length codes are at most 12 bits, so that
+// two of them, or a length with its extra bits and its distance, go into
+// the bits at once: 7 bits left over and 24 more fit 32. With a few hundred
+// symbols that seldom costs a bit.
+constexpr int kDirectCodeBits = 12;
 constexpr std::uint32_t kAdlerBase = 65521;
 constexpr std::size_t kMinMatch = 4, kMaxMatch = 258;
 
@@ -72,9 +77,19 @@ void huffman_lengths(const std::uint32_t* frequency, int count, int limit, std::
         lengths[only == 0 ? 1 : 0] = 1;
         return;
     }
-    // Ties in the order of the symbols, as a stable sort leaves them, without its buffer.
-    std::sort(symbols.begin(), symbols.begin() + used,
-              [&](int a, int b) { return frequency[a] != frequency[b] ? frequency[a] < frequency[b] : a < b; });
+    // By frequency, ties in the order of the symbols: a byte of the
+    // frequency at a time from the lowest (each pass stable), as many
+    // passes as the largest frequency has bytes.
+    std::uint32_t largest = 0;
+    for (int n = 0; n < used; ++n) largest = std::max(largest, frequency[symbols[n]]);
+    std::array<int, kLiteralCodes> sorted{};
+    for (unsigned shift = 0; shift < 32 && (largest >> shift) != 0; shift += 8) {
+        unsigned starts[257] = {};
+        for (int n = 0; n < used; ++n) ++starts[(frequency[symbols[n]] >> shift & 0xFF) + 1];
+        for (int digit = 1; digit < 257; ++digit) starts[digit] += starts[digit - 1];
+        for (int n = 0; n < used; ++n) sorted[starts[frequency[symbols[n]] >> shift & 0xFF]++] = symbols[n];
+        std::copy(sorted.begin(), sorted.begin() + used, symbols.begin());
+    }
     // Two queues: the leaves in order of frequency, and the joined nodes,
     // which come out in order of weight as they are made.
     std::array<std::uint64_t, 2 * kLiteralCodes> weight{};
@@ -151,13 +166,254 @@ std::size_t run_length(const unsigned char* data, std::size_t size, std::size_t 
     return length;
 }
 
+// A block's two Huffman codes (literals and lengths; distances) and the
+// header that carries their lengths: both lists of lengths as one
+// sequence, runs written as repeats (16: the length before 3 to 6 times,
+// 17 and 18: zeros), in a third code of its own.
+struct BlockCodes {
+    std::uint8_t literal_lengths[kLiteralCodes], distance_lengths[kDistanceCodes];
+    std::uint16_t literal_codes[kLiteralCodes] = {}, distance_codes[kDistanceCodes] = {};
+    struct Item {
+        std::uint8_t symbol, extra;
+    };
+    Item items[kLiteralCodes + kDistanceCodes];
+    int item_count = 0;
+    int literal_count = kLiteralCodes, distance_count = kDistanceCodes, order_count = kLengthCodeCodes;
+    std::uint8_t length_code_lengths[kLengthCodeCodes];
+    std::uint16_t length_code_codes[kLengthCodeCodes] = {};
+
+    static constexpr std::uint8_t order[kLengthCodeCodes] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
+                                                             11, 4,  12, 3, 13, 2, 14, 1, 15};
+    static constexpr std::uint8_t repeat_bits[kLengthCodeCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                   0, 0, 0, 0, 0, 0, 2, 3, 7};
+
+    // Literal and length codes of at most `limit` bits.
+    BlockCodes(const std::uint32_t* literal_frequency, std::uint32_t distance_used, int limit = kMaxCodeBits) {
+        huffman_lengths(literal_frequency, kLiteralCodes, limit, literal_lengths);
+        // Every match is one byte back: distance code 0.
+        std::uint32_t distance_frequency[kDistanceCodes] = {distance_used};
+        huffman_lengths(distance_frequency, kDistanceCodes, kMaxCodeBits, distance_lengths);
+        canonical_codes(literal_lengths, kLiteralCodes, literal_codes);
+        canonical_codes(distance_lengths, kDistanceCodes, distance_codes);
+
+        while (literal_count > 257 && literal_lengths[literal_count - 1] == 0) --literal_count;
+        while (distance_count > 1 && distance_lengths[distance_count - 1] == 0) --distance_count;
+        std::uint8_t sequence[kLiteralCodes + kDistanceCodes];
+        std::memcpy(sequence, literal_lengths, literal_count);
+        std::memcpy(sequence + literal_count, distance_lengths, distance_count);
+        const int sequence_length = literal_count + distance_count;
+        for (int at = 0; at < sequence_length;) {
+            const std::uint8_t value = sequence[at];
+            int run = 1;
+            while (at + run < sequence_length && sequence[at + run] == value) ++run;
+            at += run;
+            if (value == 0) {
+                while (run >= 11) {
+                    const int part = std::min(run, 138);
+                    items[item_count++] = {18, static_cast<std::uint8_t>(part - 11)};
+                    run -= part;
+                }
+                if (run >= 3) {
+                    items[item_count++] = {17, static_cast<std::uint8_t>(run - 3)};
+                    run = 0;
+                }
+            } else {
+                items[item_count++] = {value, 0};
+                --run;
+                while (run >= 3) {
+                    const int part = std::min(run, 6);
+                    items[item_count++] = {16, static_cast<std::uint8_t>(part - 3)};
+                    run -= part;
+                }
+            }
+            for (; run > 0; --run) items[item_count++] = {value, 0};
+        }
+        std::uint32_t length_code_frequency[kLengthCodeCodes] = {};
+        for (int n = 0; n < item_count; ++n) ++length_code_frequency[items[n].symbol];
+        huffman_lengths(length_code_frequency, kLengthCodeCodes, kMaxLengthCodeBits, length_code_lengths);
+        canonical_codes(length_code_lengths, kLengthCodeCodes, length_code_codes);
+        while (order_count > 4 && length_code_lengths[order[order_count - 1]] == 0) --order_count;
+    }
+
+    // The bits of the block's header, its three bits of type first.
+    std::size_t header_bits() const {
+        std::size_t bits = 3 + 5 + 5 + 4 + 3 * static_cast<std::size_t>(order_count);
+        for (int n = 0; n < item_count; ++n)
+            bits += length_code_lengths[items[n].symbol] + repeat_bits[items[n].symbol];
+        return bits;
+    }
+    // The codes by symbol as code | length << 16.
+    void entries(std::uint32_t* to) const {
+        for (int symbol = 0; symbol < kLiteralCodes; ++symbol)
+            to[symbol] = literal_codes[symbol] | static_cast<std::uint32_t>(literal_lengths[symbol]) << 16;
+    }
+    std::uint32_t distance_entry() const {
+        return distance_codes[0] | static_cast<std::uint32_t>(distance_lengths[0]) << 16;
+    }
+};
+
+constexpr std::uint8_t BlockCodes::order[];
+constexpr std::uint8_t BlockCodes::repeat_bits[];
+
 }  // namespace
 
-ZlibStream::ZlibStream(std::string& out)
-    : out_(out), symbols_(std::make_unique_for_overwrite<std::uint16_t[]>(kBlockSymbols)) {
+ZlibStream::ZlibStream(std::string& out, SymbolCounts* counts) : out_(out), counts_(counts) {
     out_ += '\x78';  // deflate, 32 KiB window
     out_ += '\x01';  // the fastest compression; the header a multiple of 31
     written_ = out_.size();
+    start_ = written_;
+    if (counts_ && !counts_->empty()) begin_direct_block(*counts_);
+    else symbols_ = std::make_unique_for_overwrite<std::uint16_t[]>(kBlockSymbols);
+}
+
+// The one block, last, with codes from the counts of the stream before
+// (every symbol one more, so that each has a code); its header goes out at
+// once and each symbol after it as it comes.
+void ZlibStream::begin_direct_block(const SymbolCounts& counts) {
+    direct_ = true;
+    std::uint32_t frequency[kLiteralCodes];
+    for (int symbol = 0; symbol < kLiteralCodes; ++symbol) frequency[symbol] = counts.frequency_[symbol] + 1;
+    const BlockCodes codes(frequency, 1, kDirectCodeBits);
+    codes.entries(entries_);
+    distance_entry_ = codes.distance_entry();
+    // Room for the header and about what the last stream took.
+    out_.resize(written_ + (codes.header_bits() + 7) / 8 + counts.bytes_ + counts.bytes_ / 4 + 64);
+    put_bits(1, 1);
+    put_bits(2, 2);
+    put_bits(static_cast<std::uint32_t>(codes.literal_count - 257), 5);
+    put_bits(static_cast<std::uint32_t>(codes.distance_count - 1), 5);
+    put_bits(static_cast<std::uint32_t>(codes.order_count - 4), 4);
+    for (int n = 0; n < codes.order_count; ++n) put_bits(codes.length_code_lengths[BlockCodes::order[n]], 3);
+    for (int n = 0; n < codes.item_count; ++n) {
+        const BlockCodes::Item item = codes.items[n];
+        put_bits(codes.length_code_codes[item.symbol], codes.length_code_lengths[item.symbol]);
+        if (BlockCodes::repeat_bits[item.symbol] != 0) put_bits(item.extra, BlockCodes::repeat_bits[item.symbol]);
+    }
+    to_ = reinterpret_cast<unsigned char*>(out_.data()) + written_;
+    while (bit_count_ >= 8) {
+        *to_++ = static_cast<unsigned char>(bits_ & 0xFF);
+        bits_ >>= 8;
+        bit_count_ -= 8;
+    }
+    pending_ = static_cast<std::uint32_t>(bits_);
+    pending_count_ = bit_count_;
+    bits_ = 0;
+    bit_count_ = 0;
+    room_end_ = reinterpret_cast<unsigned char*>(out_.data()) + out_.size() - kDirectRoom;
+}
+
+// Twice the room, the bits so far kept: a pixel's codes (or a match's) fit
+// in what is left after `room_end_`.
+void ZlibStream::make_room() {
+    const std::size_t at = static_cast<std::size_t>(to_ - reinterpret_cast<unsigned char*>(out_.data()));
+    out_.resize(std::max<std::size_t>(2 * out_.size(), at + 2 * kDirectRoom));
+    to_ = reinterpret_cast<unsigned char*>(out_.data()) + at;
+    room_end_ = reinterpret_cast<unsigned char*>(out_.data()) + out_.size() - kDirectRoom;
+}
+
+// Without GCC's pairing of scalars into vector registers, which here packs
+// two of the locals into one and unpacks them again at every pixel: a
+// stall each time their store is read back in halves.
+[[gnu::optimize("no-tree-slp-vectorize")]]
+void ZlibStream::pixels(const std::uint32_t* words, std::size_t count) {
+    if (!direct_) {
+        for (std::size_t n = 0; n < count; ++n) three_bytes(words[n]);
+        return;
+    }
+    // The direct block's state in locals: the codes' stores go through a
+    // byte pointer, which could alias every member.
+    unsigned char* to = to_;
+    std::uint32_t pending = pending_;
+    unsigned pending_count = pending_count_;
+    std::uint32_t sum = sum_, sum_of_sums = sum_of_sums_;
+    int until_reduced = until_reduced_;
+    int last = last_;
+    const unsigned char* room_end = room_end_;
+    const std::uint32_t* entries = entries_;
+    std::uint32_t* first_frequency = channel_frequency_[0];
+    std::uint32_t* second_frequency = channel_frequency_[1];
+    std::uint32_t* third_frequency = channel_frequency_[2];
+    auto put = [&](std::uint32_t code, unsigned length) {
+        pending |= code << pending_count;
+        pending_count += length;
+        std::memcpy(to, &pending, 4);
+        const unsigned whole = pending_count >> 3;
+        to += whole;
+        pending >>= 8 * whole;
+        pending_count &= 7;
+    };
+    auto store = [&] {
+        to_ = to;
+        pending_ = pending;
+        pending_count_ = pending_count;
+        sum_ = sum;
+        sum_of_sums_ = sum_of_sums;
+        until_reduced_ = until_reduced;
+        last_ = last;
+    };
+    auto load = [&] {
+        to = to_;
+        pending = pending_;
+        pending_count = pending_count_;
+        sum = sum_;
+        sum_of_sums = sum_of_sums_;
+        until_reduced = until_reduced_;
+        last = last_;
+        room_end = room_end_;
+    };
+    std::size_t n = 0;
+    while (n < count) {
+        const std::uint32_t bytes = words[n] & 0xFFFFFF;
+        if (bytes == 0 && last == 0) {
+            // Zeros after a zero: a run, sixteen bytes of words looked at a time.
+            std::size_t end = n + 1;
+            const __m128i mask = _mm_set1_epi32(0xFFFFFF), zero = _mm_setzero_si128();
+            while (end + 4 <= count) {
+                const __m128i four = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + end)), mask);
+                const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(four, zero)));
+                if (zeros != 0xFFFF) {
+                    end += static_cast<std::size_t>(__builtin_ctz(~zeros)) / 4;
+                    goto counted;
+                }
+                end += 4;
+            }
+            while (end < count && (words[end] & 0xFFFFFF) == 0) ++end;
+        counted:
+            repeats_ += 3 * (end - n);
+            n = end;
+            continue;
+        }
+        if (repeats_ != 0) {
+            store();
+            write_repeats();
+            load();
+        }
+        if (until_reduced < 3) {
+            sum %= kAdlerBase;
+            sum_of_sums %= kAdlerBase;
+            until_reduced = kAdlerRun;
+        }
+        if (to > room_end) {
+            store();
+            make_room();
+            load();
+        }
+        const std::uint32_t b0 = bytes & 0xFF, b1 = bytes >> 8 & 0xFF, b2 = bytes >> 16;
+        const std::uint32_t first = entries[b0], second = entries[b1];
+        const unsigned first_length = first >> 16;
+        put((first & 0xFFFF) | (second & 0xFFFF) << first_length, first_length + (second >> 16));
+        const std::uint32_t third = entries[b2];
+        put(third & 0xFFFF, third >> 16);
+        ++first_frequency[b0];
+        ++second_frequency[b1];
+        ++third_frequency[b2];
+        sum_of_sums += 3 * sum + 3 * b0 + 2 * b1 + b2;
+        sum += b0 + b1 + b2;
+        until_reduced -= 3;
+        last = static_cast<int>(b2);
+        ++n;
+    }
+    store();
 }
 
 void ZlibStream::reduce_sums() {
@@ -173,8 +429,18 @@ void ZlibStream::write_repeats() {
     std::size_t carried = 0;  // bytes the matches carry
     while (left >= 3) {
         const std::size_t length = left <= kMaxMatch ? left : left - kMaxMatch < 3 ? left - 3 : kMaxMatch;
-        if (count_ == kBlockSymbols) write_block(false);
-        symbols_[count_++] = static_cast<std::uint16_t>(kMatchSymbol + length);
+        if (direct_) {
+            if (to_ > room_end_) make_room();
+            // The length's code, its extra bits and the distance's code at once.
+            const std::uint32_t code = entries_[codes.symbol[length]];
+            const unsigned code_length = code >> 16, extra_bits = codes.extra_bits[length];
+            send((code & 0xFFFF) | static_cast<std::uint32_t>(codes.extra[length]) << code_length |
+                     (distance_entry_ & 0xFFFF) << (code_length + extra_bits),
+                 code_length + extra_bits + (distance_entry_ >> 16));
+        } else {
+            if (count_ == kBlockSymbols) write_block(false);
+            symbols_[count_++] = static_cast<std::uint16_t>(kMatchSymbol + length);
+        }
         ++literal_frequency_[codes.symbol[length]];
         ++distance_used_;
         left -= length;
@@ -182,8 +448,17 @@ void ZlibStream::write_repeats() {
     }
     // Adler-32 of those bytes at once: n more bytes of value v add n v to
     // the sum, and n times the sum before plus v n (n + 1) / 2 to the sum
-    // of sums; each product of two numbers below the modulus fits 32 bits.
-    if (carried != 0) {
+    // of sums. While the bytes fit the run left before the sums must be
+    // reduced, that is what n bytes one by one would add, and fits as
+    // they would; else each product of two numbers below the modulus
+    // fits 32 bits.
+    if (carried != 0 && carried <= static_cast<std::size_t>(until_reduced_)) {
+        const auto value = static_cast<std::uint32_t>(last_);
+        const auto n = static_cast<std::uint32_t>(carried);
+        sum_of_sums_ += n * sum_ + value * (n * (n + 1) / 2);
+        sum_ += n * value;
+        until_reduced_ -= static_cast<int>(n);
+    } else if (carried != 0) {
         reduce_sums();
         const auto value = static_cast<std::uint32_t>(last_);
         const std::uint32_t n = static_cast<std::uint32_t>(carried) % kAdlerBase;
@@ -208,92 +483,31 @@ void ZlibStream::put_bits(std::uint32_t value, unsigned bits) {
     }
 }
 
-// Writes the block with Huffman codes of its own (BTYPE 2), then starts the next.
+// Writes the gathered block with Huffman codes of its own (BTYPE 2), then starts the next.
 void ZlibStream::write_block(bool last) {
-    const LengthCodes& codes = length_codes();
+    const LengthCodes& lengths = length_codes();
     ++literal_frequency_[kEndOfBlock];
-    std::uint8_t literal_lengths[kLiteralCodes], distance_lengths[kDistanceCodes];
-    huffman_lengths(literal_frequency_, kLiteralCodes, kMaxCodeBits, literal_lengths);
-    // Every match is one byte back: distance code 0.
-    std::uint32_t distance_frequency[kDistanceCodes] = {distance_used_};
-    huffman_lengths(distance_frequency, kDistanceCodes, kMaxCodeBits, distance_lengths);
-    std::uint16_t literal_codes[kLiteralCodes] = {}, distance_codes[kDistanceCodes] = {};
-    canonical_codes(literal_lengths, kLiteralCodes, literal_codes);
-    canonical_codes(distance_lengths, kDistanceCodes, distance_codes);
-
-    int literal_count = kLiteralCodes, distance_count = kDistanceCodes;
-    while (literal_count > 257 && literal_lengths[literal_count - 1] == 0) --literal_count;
-    while (distance_count > 1 && distance_lengths[distance_count - 1] == 0) --distance_count;
-    // Both lists of lengths as one sequence, runs written as repeats
-    // (16: the length before 3 to 6 times, 17 and 18: zeros).
-    std::uint8_t sequence[kLiteralCodes + kDistanceCodes];
-    std::memcpy(sequence, literal_lengths, literal_count);
-    std::memcpy(sequence + literal_count, distance_lengths, distance_count);
-    const int sequence_length = literal_count + distance_count;
-    struct Item {
-        std::uint8_t symbol, extra;
-    };
-    Item items[kLiteralCodes + kDistanceCodes];
-    int item_count = 0;
-    std::uint32_t length_code_frequency[kLengthCodeCodes] = {};
-    for (int at = 0; at < sequence_length;) {
-        const std::uint8_t value = sequence[at];
-        int run = 1;
-        while (at + run < sequence_length && sequence[at + run] == value) ++run;
-        at += run;
-        if (value == 0) {
-            while (run >= 11) {
-                const int part = std::min(run, 138);
-                items[item_count++] = {18, static_cast<std::uint8_t>(part - 11)};
-                run -= part;
-            }
-            if (run >= 3) {
-                items[item_count++] = {17, static_cast<std::uint8_t>(run - 3)};
-                run = 0;
-            }
-        } else {
-            items[item_count++] = {value, 0};
-            --run;
-            while (run >= 3) {
-                const int part = std::min(run, 6);
-                items[item_count++] = {16, static_cast<std::uint8_t>(part - 3)};
-                run -= part;
-            }
-        }
-        for (; run > 0; --run) items[item_count++] = {value, 0};
-    }
-    for (int n = 0; n < item_count; ++n) ++length_code_frequency[items[n].symbol];
-    std::uint8_t length_code_lengths[kLengthCodeCodes];
-    std::uint16_t length_code_codes[kLengthCodeCodes] = {};
-    huffman_lengths(length_code_frequency, kLengthCodeCodes, kMaxLengthCodeBits, length_code_lengths);
-    canonical_codes(length_code_lengths, kLengthCodeCodes, length_code_codes);
-    static constexpr std::uint8_t order[kLengthCodeCodes] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
-                                                             11, 4,  12, 3, 13, 2, 14, 1, 15};
-    int order_count = kLengthCodeCodes;
-    while (order_count > 4 && length_code_lengths[order[order_count - 1]] == 0) --order_count;
-    static constexpr std::uint8_t repeat_bits[kLengthCodeCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                                   0, 0, 0, 0, 0, 0, 2, 3, 7};
+    const BlockCodes codes(literal_frequency_, distance_used_);
 
     // The block's exact size, room for it, then the block.
-    std::size_t bits = 3 + 5 + 5 + 4 + 3 * static_cast<std::size_t>(order_count);
-    for (int n = 0; n < item_count; ++n)
-        bits += length_code_lengths[items[n].symbol] + repeat_bits[items[n].symbol];
+    std::size_t bits = codes.header_bits();
     for (int symbol = 0; symbol < kLiteralCodes; ++symbol)
-        bits += static_cast<std::size_t>(literal_frequency_[symbol]) * literal_lengths[symbol];
+        bits += static_cast<std::size_t>(literal_frequency_[symbol]) * codes.literal_lengths[symbol];
     for (int symbol = 257; symbol < kLiteralCodes; ++symbol)
         bits += static_cast<std::size_t>(literal_frequency_[symbol]) * kLengthExtraBits[symbol - 257];
-    bits += static_cast<std::size_t>(distance_used_) * distance_lengths[0];
+    bits += static_cast<std::size_t>(distance_used_) * codes.distance_lengths[0];
     out_.resize(written_ + (bits + bit_count_) / 8 + 8);
 
     put_bits(last ? 1 : 0, 1);
     put_bits(2, 2);
-    put_bits(static_cast<std::uint32_t>(literal_count - 257), 5);
-    put_bits(static_cast<std::uint32_t>(distance_count - 1), 5);
-    put_bits(static_cast<std::uint32_t>(order_count - 4), 4);
-    for (int n = 0; n < order_count; ++n) put_bits(length_code_lengths[order[n]], 3);
-    for (int n = 0; n < item_count; ++n) {
-        put_bits(length_code_codes[items[n].symbol], length_code_lengths[items[n].symbol]);
-        if (repeat_bits[items[n].symbol] != 0) put_bits(items[n].extra, repeat_bits[items[n].symbol]);
+    put_bits(static_cast<std::uint32_t>(codes.literal_count - 257), 5);
+    put_bits(static_cast<std::uint32_t>(codes.distance_count - 1), 5);
+    put_bits(static_cast<std::uint32_t>(codes.order_count - 4), 4);
+    for (int n = 0; n < codes.order_count; ++n) put_bits(codes.length_code_lengths[BlockCodes::order[n]], 3);
+    for (int n = 0; n < codes.item_count; ++n) {
+        const BlockCodes::Item item = codes.items[n];
+        put_bits(codes.length_code_codes[item.symbol], codes.length_code_lengths[item.symbol]);
+        if (BlockCodes::repeat_bits[item.symbol] != 0) put_bits(item.extra, BlockCodes::repeat_bits[item.symbol]);
     }
     // The symbols, with the bits in 32-bit locals (fewer steps than 64-bit
     // ones on a 32-bit machine, none through memory) and no branch: each
@@ -318,8 +532,7 @@ void ZlibStream::write_block(bool last) {
         count &= 7;
     };
     std::uint32_t literal_entries[kLiteralCodes];  // code | length << 16
-    for (int symbol = 0; symbol < kLiteralCodes; ++symbol)
-        literal_entries[symbol] = literal_codes[symbol] | static_cast<std::uint32_t>(literal_lengths[symbol]) << 16;
+    codes.entries(literal_entries);
     const std::uint16_t* symbol = symbols_.get();
     for (const std::uint16_t* const end = symbol + count_; symbol != end; ++symbol) {
         if (*symbol < kMatchSymbol) {
@@ -328,16 +541,17 @@ void ZlibStream::write_block(bool last) {
             continue;
         }
         const unsigned length = *symbol - kMatchSymbol;
-        const std::uint32_t entry = literal_entries[codes.symbol[length]];
+        const std::uint32_t entry = literal_entries[lengths.symbol[length]];
         put(entry & 0xFFFF, entry >> 16);
-        put(codes.extra[length], codes.extra_bits[length]);
-        put(distance_codes[0], distance_lengths[0]);
+        put(lengths.extra[length], lengths.extra_bits[length]);
+        put(codes.distance_codes[0], codes.distance_lengths[0]);
     }
-    put(literal_codes[kEndOfBlock], literal_lengths[kEndOfBlock]);
+    put(codes.literal_codes[kEndOfBlock], codes.literal_lengths[kEndOfBlock]);
     bits_ = pending;
     bit_count_ = count;
     written_ = static_cast<std::size_t>(to - reinterpret_cast<unsigned char*>(out_.data()));
 
+    for (int n = 0; n < kLiteralCodes; ++n) earlier_frequency_[n] += literal_frequency_[n];
     count_ = 0;
     distance_used_ = 0;
     std::fill(std::begin(literal_frequency_), std::end(literal_frequency_), 0);
@@ -345,11 +559,27 @@ void ZlibStream::write_block(bool last) {
 
 void ZlibStream::finish() {
     if (repeats_ != 0) write_repeats();
-    write_block(true);
-    while (bit_count_ > 0) {
-        out_[written_++] = static_cast<char>(bits_ & 0xFF);
-        bits_ >>= 8;
-        bit_count_ = bit_count_ > 8 ? bit_count_ - 8 : 0;
+    if (direct_) {
+        ++literal_frequency_[kEndOfBlock];
+        for (int value = 0; value < 256; ++value)
+            literal_frequency_[value] +=
+                channel_frequency_[0][value] + channel_frequency_[1][value] + channel_frequency_[2][value];
+        send(entries_[kEndOfBlock]);
+        if (pending_count_ != 0) *to_++ = static_cast<unsigned char>(pending_);
+        written_ = static_cast<std::size_t>(to_ - reinterpret_cast<unsigned char*>(out_.data()));
+        std::memcpy(earlier_frequency_, literal_frequency_, sizeof literal_frequency_);
+    } else {
+        write_block(true);
+        while (bit_count_ > 0) {
+            out_[written_++] = static_cast<char>(bits_ & 0xFF);
+            bits_ >>= 8;
+            bit_count_ = bit_count_ > 8 ? bit_count_ - 8 : 0;
+        }
+    }
+    if (counts_) {
+        std::memcpy(counts_->frequency_, earlier_frequency_, sizeof earlier_frequency_);
+        counts_->bytes_ = written_ - start_;
+        counts_->known_ = true;
     }
     out_.resize(written_);
     reduce_sums();

@@ -4,26 +4,49 @@
 // filtered rows repeat: flat colours and, in a picture of what changed, the
 // transparent pixels that did not. Each block has Huffman codes of its own,
 // made from what it holds, so that the filtered rows' small differences
-// take few bits. Any inflater reads it.
+// take few bits; or, given the symbols of a stream of a like picture (the
+// same gauge's last frame), one block whose codes come from those before
+// its data, so that each symbol is sent as it comes instead of stored and
+// read again. Any inflater reads it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
 namespace host::render {
+
+// How often each literal and length symbol came in the last stream written
+// with it: the codes of the next stream with it come from these, every
+// symbol given a code (its count plus one), so that a symbol the last
+// stream lacked still has one, if a long one.
+class SymbolCounts {
+public:
+    static constexpr int kCodes = 286;  // literals, end of block, lengths
+
+    bool empty() const { return !known_; }
+
+private:
+    friend class ZlibStream;
+    std::uint32_t frequency_[kCodes] = {};
+    std::size_t bytes_ = 0;  // of that stream, for the room the next one makes ahead
+    bool known_ = false;
+};
 
 // A zlib stream appended to a string byte by byte, or a run at a time, so
 // that a writer that knows where its data repeats (a stretch of pixels that
 // did not change) never lays those bytes out.
 class ZlibStream {
 public:
-    static constexpr int kLiteralCodes = 286;  // literals, end of block, lengths
+    static constexpr int kLiteralCodes = SymbolCounts::kCodes;
 
     // Appends the stream's header to `out`, which the stream then owns
-    // until finish().
-    explicit ZlibStream(std::string& out);
+    // until finish(). With `counts` that are not empty, the stream is one
+    // block with codes made from them; finish() leaves this stream's counts
+    // in `counts` (when given) for the next.
+    explicit ZlibStream(std::string& out, SymbolCounts* counts = nullptr);
     ZlibStream(const ZlibStream&) = delete;
     ZlibStream& operator=(const ZlibStream&) = delete;
 
@@ -44,47 +67,98 @@ public:
             return;
         }
         if (repeats_ != 0) write_repeats();
-        if (count_ + 3 > kBlockSymbols) write_block(false);
         if (until_reduced_ < 3) reduce_sums();
         const std::uint32_t b0 = bytes & 0xFF, b1 = bytes >> 8 & 0xFF, b2 = bytes >> 16;
-        std::uint16_t* to = symbols_.get() + count_;
-        to[0] = static_cast<std::uint16_t>(b0);
-        to[1] = static_cast<std::uint16_t>(b1);
-        to[2] = static_cast<std::uint16_t>(b2);
+        if (direct_) {
+            if (to_ > room_end_) make_room();
+            send(entries_[b0]);
+            send(entries_[b1]);
+            send(entries_[b2]);
+        } else {
+            if (count_ + 3 > kBlockSymbols) write_block(false);
+            std::uint16_t* to = symbols_.get() + count_;
+            to[0] = static_cast<std::uint16_t>(b0);
+            to[1] = static_cast<std::uint16_t>(b1);
+            to[2] = static_cast<std::uint16_t>(b2);
+            count_ += 3;
+        }
         ++literal_frequency_[b0];
         ++literal_frequency_[b1];
         ++literal_frequency_[b2];
         // Adler-32's sums over the three at once.
         sum_of_sums_ += 3 * sum_ + 3 * b0 + 2 * b1 + b2;
         sum_ += b0 + b1 + b2;
-        count_ += 3;
         until_reduced_ -= 3;
         last_ = static_cast<int>(b2);
     }
     // The last byte `count` times more; after at least one byte.
     void repeat(std::size_t count) { repeats_ += count; }
+    // The three low bytes of each of `count` words, as three_bytes() takes
+    // them one after another: the filtered pixels of a row.
+    void pixels(const std::uint32_t* words, std::size_t count);
     // Ends the stream: its last block and the Adler-32 of its bytes.
     void finish();
 
 private:
     void literal(unsigned char value) {
-        if (count_ == kBlockSymbols) write_block(false);
-        symbols_[count_++] = value;
+        if (direct_) {
+            if (to_ > room_end_) make_room();
+            send(entries_[value]);
+        } else {
+            if (count_ == kBlockSymbols) write_block(false);
+            symbols_[count_++] = value;
+        }
         ++literal_frequency_[value];
         last_ = value;
         sum_ += value;
         sum_of_sums_ += sum_;
         if (--until_reduced_ <= 0) reduce_sums();
     }
+    // Codes of the direct block (an entry: its bits | its length << 16; or
+    // the bits of several and their length) into the bits: at most 7 bits
+    // are left over after them, so that up to 24 bits of codes fit 32; four
+    // bytes are stored and the output moves on by the whole bytes it has.
+    void send(std::uint32_t entry) { send(entry & 0xFFFF, entry >> 16); }
+    void send(std::uint32_t code, unsigned length) {
+        pending_ |= code << pending_count_;
+        pending_count_ += length;
+        std::memcpy(to_, &pending_, 4);
+        const unsigned whole = pending_count_ >> 3;
+        to_ += whole;
+        pending_ >>= 8 * whole;
+        pending_count_ &= 7;
+    }
+    void make_room();
+    void begin_direct_block(const SymbolCounts& counts);
     void write_repeats();
     void write_block(bool last);
     void reduce_sums();
     void put_bits(std::uint32_t value, unsigned bits);
 
     static constexpr std::size_t kBlockSymbols = 1 << 16;
+    static constexpr std::size_t kDirectRoom = 16;  // bytes past room_end_ a pixel's or a match's codes may touch
     static constexpr int kAdlerRun = 5552;  // bytes summed before 32 bits could overflow
 
     std::string& out_;
+    SymbolCounts* counts_;
+    std::size_t start_;  // where the stream's bytes begin in out_
+    // The symbols' counts over the blocks before the one being gathered.
+    std::uint32_t earlier_frequency_[kLiteralCodes] = {};
+    // The direct block: its codes by symbol (code | length << 16), the
+    // match's distance code, where its bits go and the last place from
+    // which a pixel's codes (or a match's) fit the room made.
+    bool direct_ = false;
+    std::uint32_t entries_[kLiteralCodes] = {};
+    // How often each byte came as a pixel's first, second and third byte
+    // in pixels(), counted apart so that the three bytes of a grey pixel
+    // (often the same) do not wait for each other's count; added to the
+    // literals' counts at the end.
+    std::uint32_t channel_frequency_[3][256] = {};
+    std::uint32_t distance_entry_ = 0;
+    unsigned char* to_ = nullptr;
+    unsigned char* room_end_ = nullptr;
+    std::uint32_t pending_ = 0;
+    unsigned pending_count_ = 0;
     // The block being gathered: a literal byte, or kMatchSymbol + the length
     // of a match one byte back (the only distance a run needs); how often
     // each literal and length code comes, and how many matches there are.

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -119,9 +120,21 @@ bool GaugeRenderer::looks_as_last(const GaugeState& state, const RenderOptions& 
 }
 
 Image& GaugeRenderer::picture_for(int width, int height) {
-    if (last_.empty() || cairo_surface_get_reference_count(last_.surface()) > 1 || last_.width() != width ||
-        last_.height() != height)
-        last_ = Image(width, height);
+    auto free_of_size = [&](const Image& image) {
+        return !image.empty() && cairo_surface_get_reference_count(image.surface()) == 1 && image.width() == width &&
+               image.height() == height;
+    };
+    if (free_of_size(last_)) return last_;
+    if (free_of_size(spare_)) {
+        // The picture before the last, let go (the frame shown before the
+        // last one is no longer kept): what its last holder did with it
+        // comes before what is drawn now.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        std::swap(last_, spare_);
+        return last_;
+    }
+    spare_ = std::move(last_);
+    last_ = Image(width, height);
     return last_;
 }
 

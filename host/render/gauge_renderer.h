@@ -34,8 +34,9 @@
 // element's look: its bitmap, place, visibility, angles, offsets, text and
 // colours). A frame whose elements look as they did is that picture again,
 // not drawn; a frame that changed is drawn into that same picture when no
-// one holds it any more (the Image returned last has been let go), and into
-// a new one otherwise, so that a picture once returned never changes.
+// one holds it any more (the Image returned last has been let go), else
+// into the picture before it when that one is let go, and into a new one
+// otherwise, so that a picture once returned never changes.
 #pragma once
 
 #include <cstddef>
@@ -184,6 +185,9 @@ private:
     };
     std::map<unsigned, TurnedSprite> turned_;  // by element number
     Image last_;                      // the last picture, empty before the first
+    // The picture before, drawn into when the last one is still held (a
+    // live bench keeps the last frame it sent to compare the next with).
+    Image spare_;
     std::vector<ElementLook> looks_;  // what its elements showed
     RenderOptions last_options_;
     bool drew_last_ = false;

@@ -145,67 +145,57 @@ enum class Changes { written, not_opaque, key_taken };
 
 // The IDAT data of `box` of `now`, RGB filtered by left neighbours, with
 // every pixel the same in `before` in the colour `key` (which the file's
-// tRNS chunk makes transparent): what did not change is never laid out but
-// written as runs of zeros (after the first such pixel of a stretch, whose
-// difference from its left neighbour is not zero). key_taken when a pixel
-// that changed has the key's colour.
+// tRNS chunk makes transparent). A row at a time, four pixels at a time:
+// each pixel as its RGB, or the key where it did not change, then the
+// differences from the left neighbours, which the stream writes (the
+// unchanged pixels after the first of a stretch are zeros, written as
+// runs). not_opaque when a pixel that changed is not opaque, key_taken
+// when one has the key's colour.
 Changes write_changes(const unsigned char* now, const unsigned char* before, std::size_t stride, const PixelBox& box,
                       std::uint32_t key, ZlibStream& stream) {
+    const auto width = static_cast<std::size_t>(box.width);
+    std::vector<std::uint32_t> differences(width);
+    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i low = _mm_set1_epi32(0xFF), middle = _mm_set1_epi32(0xFF00);
     for (int y = box.y; y < box.y + box.height; ++y) {
         const std::size_t start = static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(box.x);
         const unsigned char* row = now + start;
         const unsigned char* old = before + start;
+        std::uint32_t* to = differences.data();
+        __m128i left = _mm_setzero_si128();  // the last pixel before, in the top lane
+        std::size_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            const __m128i pixel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x));
+            const __m128i same = _mm_cmpeq_epi32(pixel, _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 4 * x)));
+            const __m128i is_opaque = _mm_cmpeq_epi32(_mm_and_si128(pixel, opaque), opaque);
+            if (_mm_movemask_epi8(_mm_or_si128(same, is_opaque)) != 0xFFFF) return Changes::not_opaque;
+            // Native ARGB to the bytes R, G, B from the lowest.
+            const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(pixel, 16), low),
+                                                          _mm_and_si128(pixel, middle)),
+                                             _mm_slli_epi32(_mm_and_si128(pixel, low), 16));
+            if (_mm_movemask_epi8(_mm_andnot_si128(same, _mm_cmpeq_epi32(rgb, keys))) != 0) return Changes::key_taken;
+            const __m128i keyed = _mm_or_si128(_mm_and_si128(same, keys), _mm_andnot_si128(same, rgb));
+            const __m128i lefts = _mm_or_si128(_mm_slli_si128(keyed, 4), _mm_srli_si128(left, 12));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_sub_epi8(keyed, lefts));
+            left = keyed;
+        }
+        std::uint32_t last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(left, 12)));
+        for (; x < width; ++x) {
+            std::uint32_t pixel, was;
+            std::memcpy(&pixel, row + 4 * x, 4);
+            std::memcpy(&was, old + 4 * x, 4);
+            std::uint32_t keyed = key;
+            if (pixel != was) {
+                if ((pixel >> 24) != 0xFF) return Changes::not_opaque;
+                keyed = (pixel >> 16 & 0xFF) | (pixel & 0xFF00) | (pixel & 0xFF) << 16;
+                if (keyed == key) return Changes::key_taken;
+            }
+            to[x] = byte_differences(keyed, last);
+            last = keyed;
+        }
         stream.byte(1);
-        std::uint32_t left = 0;
-        std::size_t unchanged = 0;  // pixels not yet written, since the last that changed
-        auto write_unchanged = [&] {
-            if (unchanged == 0) return;
-            std::size_t zeros = 3 * unchanged;
-            if (left != key) {
-                stream.three_bytes(byte_differences(key, left));
-                zeros -= 3;
-            }
-            if (zeros != 0) {
-                stream.byte(0);
-                stream.repeat(zeros - 1);
-            }
-            left = key;
-            unchanged = 0;
-        };
-        auto write_changed = [&](int x) {
-            write_unchanged();
-            std::uint32_t pixel;
-            std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), 4);
-            if ((pixel >> 24) != 0xFF) return Changes::not_opaque;
-            const std::uint32_t rgb = (pixel >> 16 & 0xFF) | (pixel & 0xFF00) | (pixel & 0xFF) << 16;
-            if (rgb == key) return Changes::key_taken;
-            stream.three_bytes(byte_differences(rgb, left));
-            left = rgb;
-            return Changes::written;
-        };
-        // Four pixels compared at a time: a bit a byte that is the same.
-        int x = 0;
-        for (; x + 4 <= box.width; x += 4) {
-            const unsigned same = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x)),
-                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 4 * x)))));
-            if (same == 0xFFFF) {
-                unchanged += 4;
-                continue;
-            }
-            for (int k = 0; k < 4; ++k) {
-                if (((same >> (4 * k)) & 0xF) == 0xF) {
-                    ++unchanged;
-                } else if (const Changes written = write_changed(x + k); written != Changes::written) {
-                    return written;
-                }
-            }
-        }
-        for (; x < box.width; ++x) {
-            if (std::memcmp(row + 4 * x, old + 4 * x, 4) == 0) ++unchanged;
-            else if (const Changes written = write_changed(x); written != Changes::written) return written;
-        }
-        write_unchanged();
+        stream.pixels(to, width);
     }
     return Changes::written;
 }
@@ -240,7 +230,8 @@ std::string png_bytes(const Image& image, const PixelBox& box) {
     return box_png(image, box);
 }
 
-std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& before, const PixelBox& box) {
+std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& before, const PixelBox& box,
+                                                SymbolCounts* counts) {
     check_box(now, box);
     if (before.empty() || before.width() != now.width() || before.height() != now.height() ||
         cairo_image_surface_get_stride(before.surface()) != cairo_image_surface_get_stride(now.surface()))
@@ -258,7 +249,7 @@ std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& b
         }
         end_chunk(out, transparent);
         const std::size_t chunk = begin_chunk(out, "IDAT");
-        ZlibStream stream(out);
+        ZlibStream stream(out, counts);
         const Changes written = write_changes(cairo_image_surface_get_data(now.surface()),
                                               cairo_image_surface_get_data(before.surface()), stride, box, key, stream);
         if (written == Changes::not_opaque) return std::nullopt;

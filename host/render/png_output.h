@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/render/fast_deflate.h"
 #include "host/render/image.h"
 
 struct png_struct_def;  // libpng's encoder and picture records
@@ -39,7 +40,11 @@ std::string png_bytes(const Image& image, const PixelBox& box);
 // opaque, which drawn over the old one would not replace it, or (seldom)
 // when the changed pixels have every colour the writer would take. Throws
 // HostError as png_bytes does, and when the pictures differ in size.
-std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& before, const PixelBox& box);
+// With `counts` (the symbol counts of the last such file of the same
+// picture, empty before the first), its data is written in one pass with
+// codes made from them, and the counts are this file's after.
+std::optional<std::string> png_bytes_of_changes(const Image& now, const Image& before, const PixelBox& box,
+                                                SymbolCounts* counts = nullptr);
 
 // A PNG file written a strip of rows at a time, so that a picture taller
 // than what is worth holding whole never is: its rows come from strips

@@ -74,10 +74,11 @@ std::size_t Subscription::dropped() const {
     return dropped_;
 }
 
-void Subscription::push(const std::shared_ptr<const PublishedEvent>& event, bool send_whole) {
+void Subscription::push(const std::shared_ptr<const PublishedEvent>& event, bool send_whole, bool wake) {
     {
         std::lock_guard lock(mutex_);
         if (closed_ || ended_) return;
+        wake_owed_ = !wake;  // a wake takes what waited too
         const bool frame = event->name == "frame";
         // A page behind by a frame of this gauge gets the newer frame only,
         // in the older one's place: ahead of the events that came after
@@ -107,6 +108,15 @@ void Subscription::push(const std::shared_ptr<const PublishedEvent>& event, bool
                 }
             }
         }
+    }
+    if (wake) ready_.notify_one();
+}
+
+void Subscription::wake_if_owed() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!wake_owed_) return;
+        wake_owed_ = false;
     }
     ready_.notify_one();
 }
@@ -181,7 +191,25 @@ void EventStream::publish(const StreamEvent& event) {
     const auto published = std::make_shared<const PublishedEvent>(event);
     std::lock_guard lock(mutex_);
     if (event.name == "frame") last_frames_[event.gauge] = published;
-    for (const auto& subscription : subscriptions_) subscription->push(published);
+    // Only frames wait for the batch's end: anything else (a modal window
+    // opened by an update, a log line) wakes the pages at once, with the
+    // frames before it.
+    const bool wake = batches_ == 0 || event.name != "frame";
+    for (const auto& subscription : subscriptions_) subscription->push(published, false, wake);
+}
+
+EventStream::Batch::Batch(EventStream& stream) : stream_(stream) {
+    std::lock_guard lock(stream_.mutex_);
+    ++stream_.batches_;
+}
+
+EventStream::Batch::~Batch() {
+    std::lock_guard lock(stream_.mutex_);
+    --stream_.batches_;
+    // Woken at the end of every batch, an inner one too (the ticks a modal
+    // window's wait serves inside an update), so that no frame waits for
+    // more than the batch it was published in.
+    for (const auto& subscription : stream_.subscriptions_) subscription->wake_if_owed();
 }
 
 void EventStream::sound_playing(const std::string& id, const StreamEvent& event, bool restart) {

@@ -85,7 +85,10 @@ private:
     // The first event queued, once one is or `wait` has passed; false when
     // none came or the stream is closed.
     bool take(std::chrono::milliseconds wait, std::vector<Queued>& taken, bool all);
-    void push(const std::shared_ptr<const PublishedEvent>& event, bool send_whole = false);
+    // Queues the event; the page's sender is woken for it unless `wake` is
+    // false, which leaves the wake owed until wake_if_owed().
+    void push(const std::shared_ptr<const PublishedEvent>& event, bool send_whole = false, bool wake = true);
+    void wake_if_owed();
     void close();
     // No event comes after those queued; the stream ends once they are taken.
     void end();
@@ -98,6 +101,7 @@ private:
     std::vector<std::string> owed_whole_;  // gauges whose frame was dropped: their next goes whole
     bool closed_ = false;
     bool ended_ = false;
+    bool wake_owed_ = false;
 };
 
 class EventStream {
@@ -112,6 +116,22 @@ public:
     std::size_t subscribers() const;
 
     void publish(const StreamEvent& event);
+
+    // While a batch lasts, the frames published are queued for the pages in
+    // their order but the pages' senders are not woken for them; when a
+    // batch ends, each page that got a frame meanwhile is woken once. Any
+    // other event wakes a page at once. The frames of one panel tick go out
+    // together, at one wake of a page's sender instead of one a frame.
+    class Batch {
+    public:
+        explicit Batch(EventStream& stream);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        EventStream& stream_;
+    };
     // A sound in progress, kept for the pages that come later: its "sound"
     // event (JSON ending in '}'), which a later page gets with "elapsed": the
     // seconds since the sound began. `restart` marks a new beginning;
@@ -141,6 +161,7 @@ private:
     };
     std::map<std::string, SoundInProgress> sounds_;
     std::size_t open_ = 0;  // subscriptions not yet unsubscribed
+    int batches_ = 0;       // batches in progress
     std::condition_variable unsubscribed_;
     bool closed_ = false;
 };

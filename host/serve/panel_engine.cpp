@@ -33,9 +33,22 @@
 namespace host::serve {
 namespace {
 
+// The base64 digits of every 12 bits, two characters an entry: three bytes
+// are two lookups.
+struct Base64Pairs {
+    char pair[4096][2];
+    Base64Pairs() {
+        static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int bits = 0; bits < 4096; ++bits) {
+            pair[bits][0] = digits[bits >> 6];
+            pair[bits][1] = digits[bits & 63];
+        }
+    }
+};
+
 // Appends `bytes` in base64 to `out`, written in place.
 void append_base64(const std::string& bytes, std::string& out) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const Base64Pairs pairs;
     const std::size_t start = out.size();
     out.resize(start + (bytes.size() + 2) / 3 * 4);
     char* to = out.data() + start;
@@ -44,45 +57,17 @@ void append_base64(const std::string& bytes, std::string& out) {
     for (; at + 2 < bytes.size(); at += 3) {
         const std::uint32_t v = static_cast<std::uint32_t>(from[at]) << 16 | static_cast<std::uint32_t>(from[at + 1]) << 8 |
                                 from[at + 2];
-        *to++ = digits[v >> 18];
-        *to++ = digits[(v >> 12) & 63];
-        *to++ = digits[(v >> 6) & 63];
-        *to++ = digits[v & 63];
+        std::memcpy(to, pairs.pair[v >> 12], 2);
+        std::memcpy(to + 2, pairs.pair[v & 4095], 2);
+        to += 4;
     }
     if (at < bytes.size()) {
         std::uint32_t v = static_cast<std::uint32_t>(from[at]) << 16;
         if (at + 1 < bytes.size()) v |= static_cast<std::uint32_t>(from[at + 1]) << 8;
-        *to++ = digits[v >> 18];
-        *to++ = digits[(v >> 12) & 63];
-        *to++ = at + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-        *to++ = '=';
+        std::memcpy(to, pairs.pair[v >> 12], 2);
+        to[2] = at + 1 < bytes.size() ? pairs.pair[v & 4095][0] : '=';
+        to[3] = '=';
     }
-}
-
-// A copy of a picture's pixels, for comparing the next frame with: into
-// `spare`'s memory when it has the size and no one else holds it (no one
-// can take it again then), else into a new picture. When the spare is
-// taken and `differs` is given, the spare differs from `image` only in
-// those rows, and only they are copied.
-std::shared_ptr<const render::Image> copy_of(const render::Image& image, std::shared_ptr<const render::Image> spare,
-                                             std::optional<std::pair<int, int>> differs) {
-    std::shared_ptr<const render::Image> copy;
-    int first_row = 0, end_row = image.height();
-    if (spare && spare.use_count() == 1 && spare->width() == image.width() && spare->height() == image.height()) {
-        // What the last holder did with it comes before what is written now.
-        std::atomic_thread_fence(std::memory_order_acquire);
-        copy = std::move(spare);
-        if (differs) std::tie(first_row, end_row) = *differs;
-    } else {
-        copy = std::make_shared<render::Image>(image.width(), image.height());
-    }
-    cairo_surface_flush(copy->surface());
-    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image.surface()));
-    const std::size_t offset = stride * static_cast<std::size_t>(first_row);
-    std::memcpy(cairo_image_surface_get_data(copy->surface()) + offset, cairo_image_surface_get_data(image.surface()) + offset,
-                stride * static_cast<std::size_t>(end_row - first_row));
-    cairo_surface_mark_dirty(copy->surface());
-    return copy;
 }
 
 // The data of a frame event: the box of the picture it shows, as a PNG file.
@@ -90,9 +75,10 @@ std::shared_ptr<const render::Image> copy_of(const render::Image& image, std::sh
 // others transparent, and the frame says "over": the page draws it over
 // what it shows instead of in place of the box (png_bytes_of_changes).
 std::string frame_data(const std::string& gauge, std::uint64_t seq, std::uint64_t input, const render::Image& picture,
-                       const render::PixelBox& box, const render::Image* before = nullptr) {
+                       const render::PixelBox& box, const render::Image* before = nullptr,
+                       render::SymbolCounts* codes = nullptr) {
     std::optional<std::string> png;
-    if (before) png = render::png_bytes_of_changes(picture, *before, box);
+    if (before) png = render::png_bytes_of_changes(picture, *before, box, codes);
     const bool over = png.has_value();
     if (!over) png = render::png_bytes(picture, box);
     std::string data = "{\"gauge\":" + json_text(gauge) + ",\"seq\":" + std::to_string(seq) + ",\"input\":" +
@@ -446,6 +432,8 @@ void PanelEngine::serve_one_tick() {
 }
 
 void PanelEngine::tick() {
+    // What the gauges' updates publish goes to the pages together.
+    const EventStream::Batch batch(events_);
     // The scenario running unpaused takes its gauge's updates; a paused one
     // leaves the gauge to tick as the others do.
     const bool driving = play_.running && !play_.paused;
@@ -732,18 +720,13 @@ bool PanelEngine::publish_frame(const std::string& gauge, render::Image& image, 
         if (!changed) return false;
         box = *changed;
     }
-    // The spare is the picture before the last: it differs from this one
-    // only in the rows of the last frame's box and of this one's.
-    std::optional<std::pair<int, int>> differs;
-    if (same_size && sent.last_rows)
-        differs = std::pair{std::min(box.y, sent.last_rows->first), std::max(box.y + box.height, sent.last_rows->second)};
-    std::shared_ptr<const render::Image> kept = copy_of(image, std::move(sent.spare), differs);
-    sent.last_rows = same_size ? std::optional<std::pair<int, int>>(std::pair{box.y, box.y + box.height}) : std::nullopt;
+    // The picture itself is kept: a renderer draws the next frame into
+    // another (GaugeRenderer keeps two), so that this one never changes.
+    std::shared_ptr<const render::Image> kept = std::make_shared<const render::Image>(std::move(image));
     ++seq;
-    StreamEvent frame{"frame", frame_data(gauge, seq, applied_, *kept, box, same_size ? last_picture.get() : nullptr),
+    StreamEvent frame{"frame", frame_data(gauge, seq, applied_, *kept, box, same_size ? last_picture.get() : nullptr, &sent.codes),
                       gauge};
     if (same_size) frame.whole = std::make_shared<WholePicture>(gauge, seq, applied_, kept);
-    sent.spare = std::move(sent.last);
     sent.last = std::move(kept);
     events_.publish(frame);
     return true;

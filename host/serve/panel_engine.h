@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "host/abi.h"
+#include "host/render/fast_deflate.h"
 #include "host/panel_config.h"
 #include "host/serve/event_stream.h"
 #include "host/serve/recorder.h"
@@ -41,7 +42,7 @@ class Panel;
 
 namespace host::render {
 class Image;
-}
+}  // namespace host::render
 
 namespace host::serve {
 
@@ -176,18 +177,18 @@ private:
     // Ends the running scenario's script (ScriptInterrupted) when the engine
     // stops or another scenario was asked for.
     void end_if_interrupted();
-    // What the last frame of a gauge showed, and the picture before it,
-    // whose memory the next copy takes once no one holds it any more (a
-    // page's whole frame made from it, sent).
+    // What the last frame of a gauge showed: the picture the renderer gave,
+    // which it draws into no more while it is held here (or by a page's
+    // whole frame made from it).
     struct SentPictures {
         std::shared_ptr<const render::Image> last;
-        std::shared_ptr<const render::Image> spare;
-        // Where `last` differs from `spare`: the rows (first, end) of the
-        // last frame's box, when the frame before it was of the same size.
-        std::optional<std::pair<int, int>> last_rows;
+        // The symbols of the last frame of changes, whose codes the next
+        // one is written with.
+        render::SymbolCounts codes;
     };
     // Sends `image` of `gauge` as a frame when it differs from the last one
-    // sent (the changed box; the whole picture for a page that needs it).
+    // sent (the changed box; the whole picture for a page that needs it),
+    // and then keeps it.
     bool publish_frame(const std::string& gauge, render::Image& image, std::uint64_t& seq, SentPictures& sent);
     // Loads the gauge afresh, as `load` in a script does.
     Panel& reload(Live& live);

@@ -13,7 +13,8 @@
 //           with the frame before for the box that changed, that box
 //           written as a PNG of the pixels that changed (of the whole box
 //           when one of them is not opaque) and the picture copied for
-//           the next frame (and the PNG's size, in KB)
+//           the next frame (and the PNG's size, in KB); its codes those
+//           of the frame before, as the live bench writes it
 //   floor   what a turned frame costs at least, measured beside it in the
 //           same run: the copy of the still background (a picture of the
 //           gauge's size painted in) and the sprites' turned textures
@@ -153,6 +154,7 @@ Result measure(const std::string& path, unsigned frames) {
     }
     if (result.has_sprite) {
         std::optional<host::render::Image> before;
+        host::render::SymbolCounts codes;  // the last frame's, as the live bench keeps them
         result.sent_seconds = seconds_of(frames, [&](unsigned) {
             for (host::ElementState& element : turned.elements)
                 if (element.sprite_rotation) *element.sprite_rotation += 1.0;
@@ -163,7 +165,7 @@ Result measure(const std::string& path, unsigned frames) {
             if (before)
                 if (std::optional<host::render::PixelBox> changed = host::render::changed_box(image, *before)) box = *changed;
             std::optional<std::string> png;
-            if (before) png = host::render::png_bytes_of_changes(image, *before, box);
+            if (before) png = host::render::png_bytes_of_changes(image, *before, box, &codes);
             if (!png) png = host::render::png_bytes(image, box);
             result.sent_bytes += png->size();
             host::render::Image copy(image.width(), image.height());

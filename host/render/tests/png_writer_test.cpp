@@ -2,7 +2,8 @@
 // uses: its zlib streams by zlib, its PNG files by libpng (through cairo),
 // over a table of data and pictures chosen for what the writer does with
 // them (runs of every length about a match's limit, noise, transparency,
-// odd widths, more symbols than one block holds).
+// odd widths, more symbols than one block holds), and streams written with
+// the codes of the one before, whose symbols they may lack.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -97,6 +98,58 @@ TEST(ZlibStream, TakesRunsGivenAsCounts) {
         writer.finish();
     }
     EXPECT_EQ(inflated(stream, data.size()), data);
+}
+
+TEST(ZlibStream, WrittenWithTheCodesOfTheStreamBefore) {
+    // Streams one after another with the counts of the one before: the
+    // first of them gathers its blocks, each after it is one block with the
+    // codes the counts give, whose symbols the stream before may lack (a
+    // byte value, a match length) or that it may have had alone.
+    struct Case {
+        const char* what;
+        std::string data;
+    };
+    std::string every_byte;
+    for (int value = 0; value < 256; ++value) every_byte += static_cast<char>(value);
+    const std::vector<Case> cases = {
+        {"small differences", noise(20000, 6, 5)},
+        {"every byte value, none of them before", every_byte + every_byte},
+        {"one byte", "x"},
+        {"nothing", ""},
+        {"runs of every length", "ab" + std::string(3, 'c') + std::string(258, 'd') + std::string(1000, 'e') + "f"},
+        {"noise across every value", noise(70000, 7, 256)},
+        {"a long run after noise", noise(300, 8, 256) + std::string(100000, '\7')},
+        {"small differences again", noise(5000, 9, 3)},
+    };
+    SymbolCounts counts;
+    EXPECT_TRUE(counts.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.data.size()) + " bytes");
+        std::string stream = "before";
+        {
+            ZlibStream writer(stream, &counts);
+            const auto* data = reinterpret_cast<const unsigned char*>(c.data.data());
+            // Bytes one by one, as three a word (pixels) and as runs.
+            std::size_t at = 0;
+            std::vector<std::uint32_t> words;
+            while (at < c.data.size()) {
+                const std::size_t part = std::min<std::size_t>(c.data.size() - at, 1 + at % 7 * 3);
+                if (at % 2 == 0 && part % 3 == 0) {
+                    words.clear();
+                    for (std::size_t n = 0; n < part; n += 3)
+                        words.push_back(data[at + n] | data[at + n + 1] << 8 | static_cast<std::uint32_t>(data[at + n + 2]) << 16);
+                    writer.pixels(words.data(), words.size());
+                } else {
+                    for (std::size_t n = 0; n < part; ++n) writer.byte(data[at + n]);
+                }
+                at += part;
+            }
+            writer.finish();
+        }
+        EXPECT_FALSE(counts.empty());
+        ASSERT_EQ(stream.compare(0, 6, "before"), 0);
+        EXPECT_EQ(inflated(stream.substr(6), c.data.size()), c.data);
+    }
 }
 
 Image decoded(const std::string& png) {
@@ -211,22 +264,27 @@ TEST(PngBytesOfChanges, DrawnOverThePictureBeforeMakeTheNewOne) {
     const Image before = picture(121, 101, [&](int x, int y) {
         return x < 30 ? 0u : x < 60 ? premultiplied(128, 10, 200, 30) : 0xFF000000u | (hash(x, y) >> 8);
     });
+    // Each file written on its own, and with the codes of the file before
+    // (of another case, whose symbols differ).
+    SymbolCounts counts;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Image now = picture(121, 101, [&](int x, int y) {
-            return c.changed(x, y) ? 0xFF000000u | (hash(y, x) >> 8) : raw_pixel(before, x, y);
-        });
-        for (const PixelBox& box : {PixelBox{0, 0, 121, 101}, PixelBox{3, 2, 100, 90}}) {
-            const std::optional<std::string> png = png_bytes_of_changes(now, before, box);
-            ASSERT_TRUE(png.has_value());
-            const Image back = decoded(*png);
-            ASSERT_EQ(back.width(), box.width);
-            const Image shown = drawn_over(before, back, box);
-            for (int y = 0; y < 101; ++y)
-                for (int x = 0; x < 121; ++x) {
-                    const bool inside = x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
-                    ASSERT_EQ(shown.argb(x, y), (inside ? now : before).argb(x, y)) << "(" << x << ", " << y << ")";
-                }
+        for (const bool with_counts : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (with_counts ? ", with the codes of the file before" : ""));
+            const Image now = picture(121, 101, [&](int x, int y) {
+                return c.changed(x, y) ? 0xFF000000u | (hash(y, x) >> 8) : raw_pixel(before, x, y);
+            });
+            for (const PixelBox& box : {PixelBox{0, 0, 121, 101}, PixelBox{3, 2, 100, 90}}) {
+                const std::optional<std::string> png = png_bytes_of_changes(now, before, box, with_counts ? &counts : nullptr);
+                ASSERT_TRUE(png.has_value());
+                const Image back = decoded(*png);
+                ASSERT_EQ(back.width(), box.width);
+                const Image shown = drawn_over(before, back, box);
+                for (int y = 0; y < 101; ++y)
+                    for (int x = 0; x < 121; ++x) {
+                        const bool inside = x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+                        ASSERT_EQ(shown.argb(x, y), (inside ? now : before).argb(x, y)) << "(" << x << ", " << y << ")";
+                    }
+            }
         }
     }
 }
