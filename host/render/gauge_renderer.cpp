@@ -59,6 +59,10 @@ void paint_turned_surface(cairo_t* cr, cairo_surface_t* surface) {
 
 }  // namespace
 
+GaugeRenderer::PixelRect GaugeRenderer::joined(const PixelRect& a, const PixelRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 std::string text_as_utf8(const std::string& text) {
     std::string utf8;
     for (unsigned char byte : text) {
@@ -110,19 +114,15 @@ GaugeRenderer::ElementLook GaugeRenderer::look_of(const ElementState& element) c
     return look;
 }
 
-bool GaugeRenderer::looks_as_last(const GaugeState& state, const RenderOptions& options) const {
-    if (last_.empty() || options.scale != last_options_.scale || options.filter != last_options_.filter ||
-        state.elements.size() != looks_.size())
-        return false;
-    for (std::size_t n = 0; n < looks_.size(); ++n)
-        if (!(look_of(state.elements[n]) == looks_[n])) return false;
-    return true;
+bool GaugeRenderer::shows(const Frame& frame, const std::vector<ElementLook>& looks, const RenderOptions& options) {
+    return frame.drawn && !frame.image.empty() && options.scale == frame.options.scale &&
+           options.filter == frame.options.filter && frame.looks == looks;
 }
 
-Image& GaugeRenderer::picture_for(int width, int height) {
-    auto free_of_size = [&](const Image& image) {
-        return !image.empty() && cairo_surface_get_reference_count(image.surface()) == 1 && image.width() == width &&
-               image.height() == height;
+GaugeRenderer::Frame& GaugeRenderer::picture_for(int width, int height) {
+    auto free_of_size = [&](const Frame& frame) {
+        return !frame.image.empty() && cairo_surface_get_reference_count(frame.image.surface()) == 1 &&
+               frame.image.width() == width && frame.image.height() == height;
     };
     if (free_of_size(last_)) return last_;
     if (free_of_size(spare_)) {
@@ -134,15 +134,19 @@ Image& GaugeRenderer::picture_for(int width, int height) {
         return last_;
     }
     spare_ = std::move(last_);
-    last_ = Image(width, height);
+    last_ = Frame{Image(width, height), {}, {}, false};
     return last_;
 }
 
 Image GaugeRenderer::render(const GaugeState& state, const RenderOptions& options) {
     if (!(options.scale > 0.0) || !std::isfinite(options.scale))
         throw std::invalid_argument("the picture scale must be more than 0");
-    drew_last_ = !looks_as_last(state, options);
-    if (!drew_last_) return Image(cairo_surface_reference(last_.surface()));
+    std::vector<ElementLook> looks;
+    looks.reserve(state.elements.size());
+    for (const ElementState& element : state.elements) looks.push_back(look_of(element));
+    drew_last_ = !shows(last_, looks, options);
+    drew_part_last_ = false;
+    if (!drew_last_) return Image(cairo_surface_reference(last_.image.surface()));
 
     const GaugeSize gauge = size(state);
     auto scaled = [&options](int length) {
@@ -150,85 +154,219 @@ Image GaugeRenderer::render(const GaugeState& state, const RenderOptions& option
     };
     const bool direct = options.filter == Filter::smooth || options.scale == 1.0;
     const double device_scale = direct ? options.scale : 1.0;
+    const BaseOfFrame base = base_of(state);
 
-    Image drawn = direct ? Image() : Image(gauge.width, gauge.height);
-    Image& target = direct ? picture_for(scaled(gauge.width), scaled(gauge.height)) : drawn;
-    cairo_t* cr = cairo_create(target.surface());
-    cairo_scale(cr, device_scale, device_scale);
-    draw(cr, state, device_scale, target.width(), target.height());
-    cairo_destroy(cr);
-
-    if (!direct) {
+    if (direct) {
+        Frame& target = picture_for(scaled(gauge.width), scaled(gauge.height));
+        std::optional<Region> region;
+        if (target.drawn && target.options.scale == options.scale && target.options.filter == options.filter)
+            region = changed_region(target, looks, base, device_scale);
+        drew_part_last_ = region.has_value();
+        // What the picture holds is unknown until it is drawn.
+        target.drawn = false;
+        if (!region || !region->empty()) {
+            cairo_t* cr = cairo_create(target.image.surface());
+            cairo_scale(cr, device_scale, device_scale);
+            draw(cr, state, looks, base, device_scale, target.image.width(), target.image.height(),
+                 region ? &*region : nullptr);
+            cairo_destroy(cr);
+        }
+    } else {
+        Image drawn(gauge.width, gauge.height);
+        cairo_t* cr = cairo_create(drawn.surface());
+        draw(cr, state, looks, base, device_scale, drawn.width(), drawn.height(), nullptr);
+        cairo_destroy(cr);
         // Each gauge pixel enlarged (or reduced) to the picture's scale.
-        Image& picture = picture_for(scaled(gauge.width), scaled(gauge.height));
-        cr = cairo_create(picture.surface());
-        cairo_scale(cr, static_cast<double>(picture.width()) / gauge.width,
-                    static_cast<double>(picture.height()) / gauge.height);
+        Frame& target = picture_for(scaled(gauge.width), scaled(gauge.height));
+        target.drawn = false;
+        cr = cairo_create(target.image.surface());
+        cairo_scale(cr, static_cast<double>(target.image.width()) / gauge.width,
+                    static_cast<double>(target.image.height()) / gauge.height);
         cairo_set_source_surface(cr, drawn.surface(), 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_destroy(cr);
     }
-    looks_.clear();
-    looks_.reserve(state.elements.size());
-    for (const ElementState& element : state.elements) looks_.push_back(look_of(element));
-    last_options_ = options;
-    return Image(cairo_surface_reference(last_.surface()));
+    // picture_for made the picture drawn into the last one.
+    last_.looks = std::move(looks);
+    last_.options = options;
+    last_.drawn = true;
+    return Image(cairo_surface_reference(last_.image.surface()));
 }
 
-void GaugeRenderer::draw(cairo_t* cr, const GaugeState& state, double device_scale, int width, int height) {
-    bool sprite_area_drawn = false;
-    const std::size_t first = paint_base(cr, state, device_scale, width, height, sprite_area_drawn);
-    for (std::size_t index = first; index < state.elements.size(); ++index)
-        draw_element(cr, state, index, device_scale, index == first && sprite_area_drawn);
+std::optional<std::optional<GaugeRenderer::PixelRect>> GaugeRenderer::bounds_of(const ElementLook& look,
+                                                                                 std::size_t index,
+                                                                                 double device_scale, int width,
+                                                                                 int height) {
+    const std::optional<PixelRect> nothing;
+    if (look.hidden) return nothing;
+    double left = look.x, top = look.y, right = look.x, bottom = look.y;
+    switch (look.kind) {
+        case layout::element::static_image:
+        case layout::element::icon: {
+            const std::int32_t id = look.kind == layout::element::icon ? look.shown_bitmap : look.bitmap_id;
+            cairo_surface_t* surface = bitmaps_.surface(id, index == 0);
+            if (!surface) return nothing;
+            right += cairo_image_surface_get_width(surface);
+            bottom += cairo_image_surface_get_height(surface);
+            break;
+        }
+        case layout::element::string:
+            if (look.width <= 0 || look.height <= 0) return nothing;
+            right += look.width;
+            bottom += look.height;
+            break;
+        case layout::element::sprite: {
+            // The area's art and the texture clipped to it; without an
+            // area bitmap the texture goes wherever it turns.
+            cairo_surface_t* area = bitmaps_.surface(look.bitmap_id + 3, false);
+            if (!area) return std::nullopt;
+            right += cairo_image_surface_get_width(area);
+            bottom += cairo_image_surface_get_height(area);
+            break;
+        }
+        default: return std::nullopt;  // a needle turns anywhere about its pivot
+    }
+    // A pixel more each way for a smoothly scaled edge's reach.
+    PixelRect box{static_cast<int>(std::max(std::floor(left * device_scale) - 1, 0.0)),
+                  static_cast<int>(std::max(std::floor(top * device_scale) - 1, 0.0)),
+                  static_cast<int>(std::min(std::ceil(right * device_scale) + 1, static_cast<double>(width))),
+                  static_cast<int>(std::min(std::ceil(bottom * device_scale) + 1, static_cast<double>(height)))};
+    if (box.empty()) return nothing;
+    return box;
 }
 
-std::size_t GaugeRenderer::paint_base(cairo_t* cr, const GaugeState& state, double device_scale, int width,
-                                      int height, bool& sprite_area_drawn) {
-    std::vector<BasePart> parts;
-    std::size_t end = 0;
-    sprite_area_drawn = false;
-    for (; end < state.elements.size(); ++end) {
-        const ElementState& element = state.elements[end];
+std::optional<GaugeRenderer::Region> GaugeRenderer::changed_region(const Frame& frame,
+                                                                   const std::vector<ElementLook>& looks,
+                                                                   const BaseOfFrame& base, double device_scale) {
+    const int width = frame.image.width(), height = frame.image.height();
+    if (frame.looks.size() != looks.size() || !base_is_kept(base, device_scale, width, height)) return std::nullopt;
+    Region region;
+    for (std::size_t n = 0; n < looks.size(); ++n) {
+        if (frame.looks[n] == looks[n]) continue;
+        const auto before = bounds_of(frame.looks[n], n, device_scale, width, height);
+        const auto now = bounds_of(looks[n], n, device_scale, width, height);
+        if (!before || !now) return std::nullopt;
+        if (!*before && !*now) continue;
+        PixelRect box = *before ? **before : **now;
+        if (*before && *now) box = joined(box, **now);
+        // The boxes of the region that this one meets are joined into it,
+        // so that the region's boxes never overlap.
+        for (auto it = region.begin(); it != region.end();) {
+            if (it->meets(box)) {
+                box = joined(box, *it);
+                region.erase(it);
+                it = region.begin();
+            } else {
+                ++it;
+            }
+        }
+        region.push_back(box);
+    }
+    // Drawing most of the picture through a clip saves nothing.
+    long area = 0;
+    for (const PixelRect& box : region)
+        area += static_cast<long>(box.right - box.left) * (box.bottom - box.top);
+    if (2 * area > static_cast<long>(width) * height) return std::nullopt;
+    // A bitmap turned or scaled as it is painted is sampled a little
+    // differently from one box of pixels to another (the compositor rounds
+    // the transformation from where a box starts): where such an element
+    // reaches into the region, the whole frame is drawn. Strings, bitmaps at
+    // their own size and turned sprites are copied in whole pixels.
+    for (std::size_t n = base.end; n < looks.size() && !region.empty(); ++n) {
+        const ElementLook& look = looks[n];
+        const bool copied_whole = look.kind == layout::element::string ||
+                                  ((look.kind == layout::element::static_image || look.kind == layout::element::icon) &&
+                                   device_scale == 1.0) ||
+                                  (look.kind == layout::element::sprite &&
+                                   (device_scale == 1.0 || (n == base.end && base.sprite_area_drawn)));
+        if (copied_whole) continue;
+        const auto bounds = bounds_of(look, n, device_scale, width, height);
+        if (!bounds) return std::nullopt;
+        if (*bounds && std::any_of(region.begin(), region.end(), [&](const PixelRect& box) { return box.meets(**bounds); }))
+            return std::nullopt;
+    }
+    return region;
+}
+
+GaugeRenderer::BaseOfFrame GaugeRenderer::base_of(const GaugeState& state) {
+    BaseOfFrame base;
+    for (; base.end < state.elements.size(); ++base.end) {
+        const ElementState& element = state.elements[base.end];
         if (element.hidden) {
-            parts.push_back({element.number, nullptr, 0, 0});
+            base.parts.push_back({element.number, nullptr, 0, 0});
             continue;
         }
-        const bool background = end == 0;
+        const bool background = base.end == 0;
         if (element.kind == layout::element::static_image || element.kind == layout::element::icon) {
             const std::int32_t id = element.kind == layout::element::icon ? element.shown_bitmap : element.bitmap_id;
-            parts.push_back({element.number, bitmaps_.surface(id, background), element.x, element.y});
+            base.parts.push_back({element.number, bitmaps_.surface(id, background), element.x, element.y});
             continue;
         }
         if (element.kind == layout::element::sprite) {
-            parts.push_back({element.number, bitmaps_.surface(element.bitmap_id + 3, false), element.x, element.y});
-            sprite_area_drawn = true;
+            base.parts.push_back(
+                {element.number, bitmaps_.surface(element.bitmap_id + 3, false), element.x, element.y});
+            base.sprite_area_drawn = true;
         }
         break;
     }
-    if (parts.empty()) {
+    return base;
+}
+
+bool GaugeRenderer::base_is_kept(const BaseOfFrame& base, double device_scale, int width, int height) const {
+    return !base_.image.empty() && base_.parts == base.parts && base_.device_scale == device_scale &&
+           base_.width == width && base_.height == height;
+}
+
+void GaugeRenderer::draw(cairo_t* cr, const GaugeState& state, const std::vector<ElementLook>& looks,
+                         const BaseOfFrame& base, double device_scale, int width, int height, const Region* region) {
+    if (region) {
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        cairo_identity_matrix(cr);
+        for (const PixelRect& box : *region)
+            cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+        cairo_set_matrix(cr, &matrix);
+        cairo_clip(cr);
+    }
+    paint_base(cr, state, base, device_scale, width, height);
+    for (std::size_t index = base.end; index < state.elements.size(); ++index) {
+        if (region) {
+            // An element whose pixels lie outside the region changes none
+            // of the pixels drawn.
+            const auto bounds = bounds_of(looks[index], index, device_scale, width, height);
+            if (bounds &&
+                (!*bounds || std::none_of(region->begin(), region->end(),
+                                          [&](const PixelRect& box) { return box.meets(**bounds); })))
+                continue;
+        }
+        draw_element(cr, state, index, device_scale, index == base.end && base.sprite_area_drawn);
+    }
+}
+
+void GaugeRenderer::paint_base(cairo_t* cr, const GaugeState& state, const BaseOfFrame& base, double device_scale,
+                               int width, int height) {
+    if (base.parts.empty()) {
         // No base to copy over the whole picture: what this frame leaves
         // undrawn must not keep the last frame's pixels.
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
         cairo_restore(cr);
-        return 0;
+        return;
     }
-
-    if (base_.image.empty() || base_.parts != parts || base_.device_scale != device_scale ||
-        base_.width != width || base_.height != height) {
-        base_.parts = parts;
+    if (!base_is_kept(base, device_scale, width, height)) {
+        base_.parts = base.parts;
         base_.device_scale = device_scale;
         base_.width = width;
         base_.height = height;
         base_.image = Image(width, height);
-        cairo_t* base = cairo_create(base_.image.surface());
-        cairo_scale(base, device_scale, device_scale);
-        for (std::size_t index = 0; index < end; ++index) draw_element(base, state, index, device_scale, false);
-        if (sprite_area_drawn) draw_sprite_area(base, state.elements[end], device_scale);
-        cairo_destroy(base);
+        cairo_t* own = cairo_create(base_.image.surface());
+        cairo_scale(own, device_scale, device_scale);
+        for (std::size_t index = 0; index < base.end; ++index) draw_element(own, state, index, device_scale, false);
+        if (base.sprite_area_drawn) draw_sprite_area(own, state.elements[base.end], device_scale);
+        cairo_destroy(own);
     }
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -236,7 +374,6 @@ std::size_t GaugeRenderer::paint_base(cairo_t* cr, const GaugeState& state, doub
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_restore(cr);
-    return end;
 }
 
 void GaugeRenderer::draw_element(cairo_t* cr, const GaugeState& state, std::size_t index, double device_scale,

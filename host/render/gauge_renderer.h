@@ -37,6 +37,17 @@
 // one holds it any more (the Image returned last has been let go), else
 // into the picture before it when that one is let go, and into a new one
 // otherwise, so that a picture once returned never changes.
+//
+// A picture drawn over holds an earlier frame (the last one, or the one
+// before it) whose looks are kept with it. Drawn at the picture's own size
+// (scale 1 or the smooth filter), only the pixels where an element's look
+// differs from that frame's are drawn again: the boxes that the changed
+// elements covered then and cover now (an image or icon: its bitmap; a
+// string: its box; a sprite: its area), everything drawn as a whole frame
+// draws it but through a clip to those boxes. A change whose pixels have no
+// box (a needle, a sprite without an area bitmap), a change of the leading
+// elements kept as one picture, or boxes that cover most of the picture
+// draw the whole frame.
 #pragma once
 
 #include <cstddef>
@@ -88,6 +99,9 @@ public:
     // Whether the last render() drew its picture; false when the elements
     // looked as in the frame before, whose picture it gave again.
     bool drew_last() const { return drew_last_; }
+    // Whether the last render() drew only part of its picture (or none of
+    // it: the picture held that frame already), the rest being as it was.
+    bool drew_part_last() const { return drew_part_last_; }
 
     // The size of the gauge: its background bitmap's, or what its elements
     // cover when it has none.
@@ -105,6 +119,19 @@ public:
     const StringRasters& strings() const { return strings_; }
 
 private:
+    // A box of device pixels, from (left, top) up to but not including
+    // (right, bottom).
+    struct PixelRect {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool empty() const { return right <= left || bottom <= top; }
+        bool meets(const PixelRect& other) const {
+            return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+        }
+    };
+    using Region = std::vector<PixelRect>;  // boxes that do not meet
+    // The box around both.
+    static PixelRect joined(const PixelRect& a, const PixelRect& b);
+
     // What the leading elements that do not move draw: the elements before
     // the first needle, string or sprite texture (images, icons, a sprite's
     // area art, hidden elements), each as its number and the surface drawn
@@ -121,6 +148,14 @@ private:
         double device_scale = 0;
         int width = 0, height = 0;
         Image image;
+    };
+    // The leading elements of one frame: their parts, the index of the
+    // first element after them, and whether that one is a sprite whose area
+    // art is among them.
+    struct BaseOfFrame {
+        std::vector<BasePart> parts;
+        std::size_t end = 0;
+        bool sprite_area_drawn = false;
     };
 
     // What an element shows, as the frame before drew it: from its state
@@ -143,17 +178,40 @@ private:
         bool operator==(const ElementLook&) const = default;
     };
     ElementLook look_of(const ElementState& element) const;
-    // Whether `state` and `options` draw what the last picture shows.
-    bool looks_as_last(const GaugeState& state, const RenderOptions& options) const;
-    // The kept picture when no one else holds it and it has the size, or a new one.
-    Image& picture_for(int width, int height);
+    // A picture and the frame it holds: the looks of its elements and the
+    // options it was drawn with; no looks when it holds no frame.
+    struct Frame {
+        Image image;
+        std::vector<ElementLook> looks;
+        RenderOptions options;
+        bool drawn = false;  // whether it holds a frame
+    };
+    // Whether `looks` and `options` draw what `frame` shows.
+    static bool shows(const Frame& frame, const std::vector<ElementLook>& looks, const RenderOptions& options);
+    // The kept picture when no one else holds it and it has the size, or a
+    // new one; the frame it holds comes with it.
+    Frame& picture_for(int width, int height);
 
-    void draw(cairo_t* cr, const GaugeState& state, double device_scale, int width, int height);
-    // Copies the leading elements that did not change in; returns the index
-    // of the first element left to draw, and whether that element is a
-    // sprite whose area art is already in.
-    std::size_t paint_base(cairo_t* cr, const GaugeState& state, double device_scale, int width, int height,
-                           bool& sprite_area_drawn);
+    // Where the device pixels the element draws with `look` lie, rounded out
+    // to whole pixels and widened by a pixel: nothing when it draws nothing,
+    // empty (no value) when that is not known.
+    std::optional<std::optional<PixelRect>> bounds_of(const ElementLook& look, std::size_t index,
+                                                      double device_scale, int width, int height);
+    // The pixels of `frame` to draw again for `looks` (none: nothing
+    // changed), or no value when the whole frame is to be drawn.
+    std::optional<Region> changed_region(const Frame& frame, const std::vector<ElementLook>& looks,
+                                         const BaseOfFrame& base, double device_scale);
+
+    BaseOfFrame base_of(const GaugeState& state);
+    bool base_is_kept(const BaseOfFrame& base, double device_scale, int width, int height) const;
+    // Draws the frame; with a region, only through a clip to it, leaving out
+    // the elements that lie wholly outside it.
+    void draw(cairo_t* cr, const GaugeState& state, const std::vector<ElementLook>& looks, const BaseOfFrame& base,
+              double device_scale, int width, int height, const Region* region);
+    // Copies the leading elements in, drawing them again first when they
+    // changed.
+    void paint_base(cairo_t* cr, const GaugeState& state, const BaseOfFrame& base, double device_scale, int width,
+                    int height);
     void draw_element(cairo_t* cr, const GaugeState& state, std::size_t index, double device_scale,
                       bool sprite_area_drawn);
     void draw_image(cairo_t* cr, const ElementState& element, std::int32_t bitmap, bool opaque, double device_scale);
@@ -184,13 +242,12 @@ private:
         Image image;       // empty: the sprite has no area box
     };
     std::map<unsigned, TurnedSprite> turned_;  // by element number
-    Image last_;                      // the last picture, empty before the first
+    Frame last_;  // the last picture, empty before the first
     // The picture before, drawn into when the last one is still held (a
     // live bench keeps the last frame it sent to compare the next with).
-    Image spare_;
-    std::vector<ElementLook> looks_;  // what its elements showed
-    RenderOptions last_options_;
+    Frame spare_;
     bool drew_last_ = false;
+    bool drew_part_last_ = false;
 };
 
 // Text of a string buffer (Windows code page 1252) as UTF-8, without control
