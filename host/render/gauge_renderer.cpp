@@ -280,6 +280,7 @@ std::optional<GaugeRenderer::Region> GaugeRenderer::changed_region(const Frame& 
                                   ((look.kind == layout::element::static_image || look.kind == layout::element::icon) &&
                                    device_scale == 1.0) ||
                                   (look.kind == layout::element::sprite &&
+                                   bitmaps_.surface(look.bitmap_id + 3, false) &&
                                    (device_scale == 1.0 || (n == base.end && base.sprite_area_drawn)));
         if (copied_whole) continue;
         const auto bounds = bounds_of(look, n, device_scale, width, height);
