@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -166,6 +167,8 @@ struct GaugeCase {
     // pictures.
     std::set<std::string> drawn_in_part;
 };
+
+void PrintTo(const GaugeCase& gauge, std::ostream* out) { *out << gauge.module; }
 
 class PartialRedraw : public ::testing::TestWithParam<GaugeCase> {};
 
