@@ -164,6 +164,8 @@ void GuardedHttpServer::receive() {
                             }
                             if (connection->received.size() > most_head_bytes + limits_.most_body_bytes) break;
                         }
+                        // Less than asked for: the socket is read out, no need to ask again.
+                        if (static_cast<std::size_t>(got) < sizeof chunk) break;
                         continue;
                     }
                     if (got < 0 && errno == EINTR) continue;
@@ -252,6 +254,8 @@ GuardedHttpServer::NextRequest GuardedHttpServer::next_request_soon(Connection& 
                     connection.first_byte = Clock::now();
                 }
                 connection.received.append(chunk, static_cast<std::size_t>(got));
+                // Less than asked for: the socket is read out, no need to ask again.
+                if (static_cast<std::size_t>(got) < sizeof chunk) break;
                 if (connection.received.size() > most_head_bytes + limits_.most_body_bytes) break;
                 continue;
             }
