@@ -186,16 +186,21 @@ std::size_t EventStream::subscribers() const {
     return subscriptions_.size();
 }
 
-void EventStream::publish(const StreamEvent& event) {
+void EventStream::publish(const StreamEvent& event, Wake when) {
     // Made once, outside the lock; every page then holds the same.
     const auto published = std::make_shared<const PublishedEvent>(event);
     std::lock_guard lock(mutex_);
     if (event.name == "frame") last_frames_[event.gauge] = published;
     // Only frames wait for the batch's end: anything else (a modal window
     // opened by an update, a log line) wakes the pages at once, with the
-    // frames before it.
-    const bool wake = batches_ == 0 || event.name != "frame";
+    // frames before it, unless it was published to wait for the next batch.
+    const bool wake = when == Wake::now && (batches_ == 0 || event.name != "frame");
     for (const auto& subscription : subscriptions_) subscription->push(published, false, wake);
+}
+
+void EventStream::wake_owed() {
+    std::lock_guard lock(mutex_);
+    for (const auto& subscription : subscriptions_) subscription->wake_if_owed();
 }
 
 EventStream::Batch::Batch(EventStream& stream) : stream_(stream) {
@@ -204,12 +209,14 @@ EventStream::Batch::Batch(EventStream& stream) : stream_(stream) {
 }
 
 EventStream::Batch::~Batch() {
-    std::lock_guard lock(stream_.mutex_);
-    --stream_.batches_;
+    {
+        std::lock_guard lock(stream_.mutex_);
+        --stream_.batches_;
+    }
     // Woken at the end of every batch, an inner one too (the ticks a modal
     // window's wait serves inside an update), so that no frame waits for
     // more than the batch it was published in.
-    for (const auto& subscription : stream_.subscriptions_) subscription->wake_if_owed();
+    stream_.wake_owed();
 }
 
 void EventStream::sound_playing(const std::string& id, const StreamEvent& event, bool restart) {

@@ -115,7 +115,16 @@ public:
     void unsubscribe(const std::shared_ptr<Subscription>& subscription);
     std::size_t subscribers() const;
 
-    void publish(const StreamEvent& event);
+    // When the pages' senders are woken for the event: `now` (a frame in a
+    // batch waits for the batch's end all the same), or `with_next_batch`,
+    // at the end of the batch in progress or of the next one, with its
+    // frames, unless an event published meanwhile wakes them first. Only for
+    // an event that a batch's end is sure to follow within a few milliseconds.
+    enum class Wake { now, with_next_batch };
+    void publish(const StreamEvent& event, Wake wake = Wake::now);
+    // Wakes the senders of the pages whose wake is owed (at the end of the
+    // batches, or when no batch is to come).
+    void wake_owed();
 
     // While a batch lasts, the frames published are queued for the pages in
     // their order but the pages' senders are not woken for them; when a

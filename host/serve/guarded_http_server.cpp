@@ -164,6 +164,8 @@ void GuardedHttpServer::receive() {
                             }
                             if (connection->received.size() > most_head_bytes + limits_.most_body_bytes) break;
                         }
+                        // Less than asked for: the socket is read out, no need to ask again.
+                        if (static_cast<std::size_t>(got) < sizeof chunk) break;
                         continue;
                     }
                     if (got < 0 && errno == EINTR) continue;
@@ -188,31 +190,83 @@ void GuardedHttpServer::receive() {
 }
 
 void GuardedHttpServer::answer(std::shared_ptr<Connection> connection) {
-    bool client_closes = false, answered = false, closes = false;
-    {
-        ConnectionStream stream(*connection, connection->first_byte + limits_.request);
-        answered = process_request(stream, false, client_closes, nullptr);
-        answered = stream.flush() && answered;
-        closes = stream.answer_closes();
-    }
-    if (!answered) {
-        close_socket(*connection);
-        return;
-    }
-    if (client_closes || closes) {
-        ::shutdown(connection->socket, SHUT_WR);
-        connection->closing = true;
-        connection->received.clear();
+    for (;;) {
+        bool client_closes = false, answered = false, closes = false;
+        {
+            ConnectionStream stream(*connection, connection->first_byte + limits_.request);
+            answered = process_request(stream, false, client_closes, nullptr);
+            answered = stream.flush() && answered;
+            closes = stream.answer_closes();
+        }
+        if (!answered) {
+            close_socket(*connection);
+            return;
+        }
+        // What the client sent behind the request is the next one's beginning.
+        const Clock::time_point now = Clock::now();
+        connection->waiting_since = now;
+        connection->continue_sent = false;
+        connection->has_first_byte = !connection->received.empty();
+        connection->first_byte = now;
+        if (client_closes || closes) {
+            ::shutdown(connection->socket, SHUT_WR);
+            connection->closing = true;
+            connection->received.clear();
+            break;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) break;  // wait_again closes it
+        }
+        const NextRequest next = next_request_soon(*connection);
+        if (next == NextRequest::closed) {
+            close_socket(*connection);
+            return;
+        }
+        if (next == NextRequest::not_yet) break;
     }
     wait_again(std::move(connection));
 }
 
+GuardedHttpServer::NextRequest GuardedHttpServer::next_request_soon(Connection& connection) {
+    const Clock::time_point until = Clock::now() + limits_.serve_on;
+    char chunk[16384];
+    for (;;) {
+        if (!connection.received.empty()) {
+            const RequestArrival arrival = request_arrival(connection.received, limits_.most_body_bytes);
+            if (arrival.arrival == Arrival::too_long) return NextRequest::closed;
+            if (ready(connection)) return NextRequest::whole;
+        }
+        const auto left = until - Clock::now();
+        if (left <= Clock::duration::zero()) return NextRequest::not_yet;
+        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec wait{static_cast<time_t>(nanoseconds / 1'000'000'000), static_cast<long>(nanoseconds % 1'000'000'000)};
+        pollfd entry{connection.socket, POLLIN, 0};
+        const int count = ::ppoll(&entry, 1, &wait, nullptr);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return NextRequest::closed;
+        if (count == 0) return NextRequest::not_yet;
+        for (;;) {
+            const ssize_t got = ::recv(connection.socket, chunk, sizeof chunk, 0);
+            if (got > 0) {
+                if (!connection.has_first_byte) {
+                    connection.has_first_byte = true;
+                    connection.first_byte = Clock::now();
+                }
+                connection.received.append(chunk, static_cast<std::size_t>(got));
+                // Less than asked for: the socket is read out, no need to ask again.
+                if (static_cast<std::size_t>(got) < sizeof chunk) break;
+                if (connection.received.size() > most_head_bytes + limits_.most_body_bytes) break;
+                continue;
+            }
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            return NextRequest::closed;  // the client closed, or the connection failed
+        }
+    }
+}
+
 void GuardedHttpServer::wait_again(std::shared_ptr<Connection> connection) {
-    const Clock::time_point now = Clock::now();
-    connection->waiting_since = now;
-    connection->continue_sent = false;
-    connection->has_first_byte = !connection->received.empty();
-    connection->first_byte = now;
     std::lock_guard lock(mutex_);
     if (stopping_) {
         close_socket(*connection);

@@ -8,8 +8,12 @@
 // polls every waiting connection and holds no worker. A connection gets a
 // worker only once a whole request has come (its head and the body its
 // Content-Length gives, request_arrival.h), and goes back to the reception
-// after the answer. A request must come whole within `request` of its first
-// byte, and the first byte within `idle` of the connection's opening or of
+// after the answer, unless its next request comes whole within `serve_on`
+// of the answer: a client that sends its requests one behind the other on a
+// kept-alive connection is served on by the same worker, without the two
+// hand-offs (and the reception's wake) a request would cost otherwise. A
+// worker so waits at most `serve_on` for a client, never for a slow one.
+// A request must come whole within `request` of its first byte, and the first byte within `idle` of the connection's opening or of
 // the last answer; else the connection is closed. A client (a peer address)
 // holds at most `most_waiting_per_client` waiting connections: one more
 // closes the one of that client that has waited longest (a page's requests
@@ -43,6 +47,8 @@ struct ConnectionLimits {
     std::chrono::milliseconds idle{5000};
     std::chrono::milliseconds request{2000};
     std::chrono::milliseconds linger{1000};  // a closing connection's last reads
+    // How long a worker waits for the next request on the connection it answered.
+    std::chrono::microseconds serve_on{1000};
     std::size_t most_waiting_per_client = 128;
     std::size_t most_body_bytes = 64 * 1024;
 };
@@ -66,6 +72,10 @@ private:
 
     void receive();  // the reception thread
     void answer(std::shared_ptr<Connection> connection);  // on a worker
+    enum class NextRequest { whole, not_yet, closed };
+    // On the worker that answered: whether the connection's next request is
+    // whole within serve_on (or sent already), reading what comes meanwhile.
+    NextRequest next_request_soon(Connection& connection);
     void wait_again(std::shared_ptr<Connection> connection);
     void wake();
     // The connection's next request is whole (or will never be): to a worker.

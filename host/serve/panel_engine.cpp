@@ -359,6 +359,10 @@ void PanelEngine::panel_thread() {
     finished_.notify_all();
 
     next_tick_ = std::chrono::steady_clock::now() + std::chrono::nanoseconds(1000000000LL / rate_);
+    {
+        std::lock_guard lock(log_mutex_);
+        ticking_ = true;
+    }
     for (;;) {
         {
             std::lock_guard lock(mutex_);
@@ -372,6 +376,12 @@ void PanelEngine::panel_thread() {
         }
         serve_one_tick();
     }
+    {
+        // No batch comes after this: the log lines that waited for one go.
+        std::lock_guard ticks(log_mutex_);
+        ticking_ = false;
+    }
+    events_.wake_owed();
     std::unique_lock lock(mutex_);
     for (const auto& task : tasks_) task->abandoned = true;
     tasks_.clear();
@@ -780,7 +790,13 @@ void PanelEngine::listen_to_sounds() {
 }
 
 void PanelEngine::log(const std::string& gauge, const std::string& text) {
-    events_.publish({"log", "{\"gauge\":" + json_text(gauge) + ",\"text\":" + json_text(text) + "}", {}});
+    const StreamEvent line{"log", "{\"gauge\":" + json_text(gauge) + ",\"text\":" + json_text(text) + "}", {}};
+    // While the gauges tick at least every few milliseconds, a log line goes
+    // with the frames of the next tick, at the same wake of a page's sender
+    // (a request's line and the frame it changed), instead of one of its own.
+    std::lock_guard lock(log_mutex_);
+    const bool soon = ticking_ && std::chrono::nanoseconds(1000000000LL / rate_) <= longest_log_wait;
+    events_.publish(line, soon ? EventStream::Wake::with_next_batch : EventStream::Wake::now);
 }
 
 void PanelEngine::update(Live& live) {

@@ -143,8 +143,10 @@ public:
     // and logs that it did and `why`.
     void reinstall(const std::string& gauge, const std::string& why);
 
-    // A log line to every page (any thread).
+    // A log line to every page (any thread), at the end of the next tick
+    // when that is at most longest_log_wait away, else at once.
     void log(const std::string& gauge, const std::string& text);
+    static constexpr std::chrono::milliseconds longest_log_wait{5};
 
 private:
     struct Live;
@@ -235,6 +237,8 @@ private:
     bool started_ = false;
     std::string start_error_;
     std::thread thread_;
+    std::mutex log_mutex_;
+    bool ticking_ = false;  // the panel thread's ticks go on: a log line may wait for the next
     std::atomic<std::uint64_t> inputs_{0};
     std::uint64_t applied_ = 0;  // panel thread: the highest input applied
 };

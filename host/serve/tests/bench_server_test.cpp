@@ -630,6 +630,120 @@ TEST_F(BenchServerTest, HostileClientsNeverTakeTheWorkersAPageNeeds) {
     EXPECT_EQ(variables->status, 200);
 }
 
+// One answer read off a kept-alive connection: its status and body (the
+// bench's answers other than the event stream give a Content-Length).
+struct RawAnswer {
+    int status = 0;
+    std::string body;
+};
+
+// Reads the next whole answer from `socket`, keeping what follows it in
+// `buffer`; nothing when the connection ended or its read wait ran out.
+std::optional<RawAnswer> read_answer(int socket, std::string& buffer) {
+    for (;;) {
+        const std::size_t head_end = buffer.find("\r\n\r\n");
+        if (head_end != std::string::npos) {
+            const std::string head = buffer.substr(0, head_end + 2);
+            const std::size_t length_at = head.find("Content-Length: ");
+            if (head.rfind("HTTP/1.1 ", 0) != 0 || length_at == std::string::npos) return std::nullopt;
+            const std::size_t length = std::strtoul(head.c_str() + length_at + 16, nullptr, 10);
+            if (buffer.size() >= head_end + 4 + length) {
+                RawAnswer answer{std::atoi(head.c_str() + 9), buffer.substr(head_end + 4, length)};
+                buffer.erase(0, head_end + 4 + length);
+                return answer;
+            }
+        }
+        char chunk[4096];
+        const ssize_t got = recv(socket, chunk, sizeof chunk, 0);
+        if (got <= 0) return std::nullopt;
+        buffer.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+bool send_text(int socket, const std::string& text) {
+    return send(socket, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
+std::string post_latitude(int port, int latitude) {
+    const std::string body = "{\"latitude\":" + std::to_string(latitude) + "}";
+    return "POST /api/variables HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string get_variables(int port) {
+    return "GET /api/variables HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+}
+
+// The latitude field's value in an answer of GET /api/variables.
+double latitude_of(const std::string& json) {
+    const std::size_t field = json.find("{\"name\":\"latitude\"");
+    if (field == std::string::npos) return -1000;
+    const std::size_t value = json.find("\"value\":", field);
+    return value == std::string::npos ? -1000 : std::strtod(json.c_str() + value + 8, nullptr);
+}
+
+// A kept-alive connection is answered request by request, in the order its
+// requests came, however they come: all sent at once behind each other, one
+// at a time with its answer awaited (the next then comes at once, within
+// the worker's short wait for it, or after that wait, from the reception),
+// or split, its body after its head (the worker's wait for it runs out with
+// half a request in hand, which the reception then takes whole).
+TEST(KeptAliveConnectionTest, EachRequestIsAnsweredInOrderHoweverItComes) {
+    ServeProcess bench;
+    ASSERT_GT(bench.port(), 0);
+    const int port = bench.port();
+    const struct {
+        const char* what;
+        bool all_at_once;
+        std::chrono::milliseconds gap;  // before each next request, its answer read
+        std::chrono::milliseconds split;  // between a POST's head and its body
+    } cases[] = {
+        {"20 requests sent at once", true, std::chrono::milliseconds(0), std::chrono::milliseconds(0)},
+        {"each sent as the last is answered", false, std::chrono::milliseconds(0), std::chrono::milliseconds(0)},
+        {"each 20 ms after the last answer", false, std::chrono::milliseconds(20), std::chrono::milliseconds(0)},
+        {"each after the connection waited 700 ms", false, std::chrono::milliseconds(700), std::chrono::milliseconds(0)},
+        {"each POST's body 20 ms after its head", false, std::chrono::milliseconds(0), std::chrono::milliseconds(20)},
+    };
+    int latitude = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int socket = connect_to(port);
+        ASSERT_GE(socket, 0);
+        std::string buffer;
+        const int rounds = c.all_at_once ? 10 : 3;
+        if (c.all_at_once) {
+            std::string all;
+            for (int n = 0; n < rounds; ++n) all += post_latitude(port, latitude + n + 1) + get_variables(port);
+            ASSERT_TRUE(send_text(socket, all));
+        }
+        for (int n = 0; n < rounds; ++n) {
+            ++latitude;
+            if (!c.all_at_once) {
+                std::this_thread::sleep_for(c.gap);
+                const std::string post = post_latitude(port, latitude);
+                const std::size_t body = post.find("\r\n\r\n") + 4;
+                ASSERT_TRUE(send_text(socket, post.substr(0, body)));
+                std::this_thread::sleep_for(c.split);
+                ASSERT_TRUE(send_text(socket, post.substr(body)));
+            }
+            const std::optional<RawAnswer> set = read_answer(socket, buffer);
+            ASSERT_TRUE(set) << "request " << n << ": the POST was not answered";
+            EXPECT_EQ(set->status, 200) << set->body;
+            EXPECT_EQ(set->body, "{\"ok\":true}");
+            if (!c.all_at_once) {
+                std::this_thread::sleep_for(c.gap);
+                ASSERT_TRUE(send_text(socket, get_variables(port)));
+            }
+            const std::optional<RawAnswer> got = read_answer(socket, buffer);
+            ASSERT_TRUE(got) << "request " << n << ": the GET was not answered";
+            EXPECT_EQ(got->status, 200);
+            EXPECT_NEAR(latitude_of(got->body), latitude, 1e-6) << "the answer of another request came";
+        }
+        EXPECT_EQ(buffer, "") << "more came than was asked for";
+        close(socket);
+    }
+}
+
 TEST_F(BenchServerTest, EndsWithStatusZeroOnSigterm) {
     ServeProcess other;
     ASSERT_GT(other.port(), 0);

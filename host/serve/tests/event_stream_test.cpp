@@ -4,9 +4,13 @@
 // the box otherwise.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/serve/event_stream.h"
@@ -100,6 +104,87 @@ TEST(EventStreamFrames, APageTakesEveryQueuedEventAsItsWireText) {
     events.close_all();
     EXPECT_TRUE(page->next_texts(std::chrono::milliseconds(0)).empty());
     EXPECT_TRUE(page->closed());
+}
+
+// A page's sender waiting for its events, as the stream's writer waits: for
+// ten seconds at most, so that an answer within two is a wake.
+class WaitingSender {
+public:
+    explicit WaitingSender(Subscription& page)
+        : thread_([this, &page] {
+              for (const auto& text : page.next_texts(std::chrono::seconds(10))) texts_.push_back(*text);
+              woken_ = true;
+          }) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // asleep in its wait
+    }
+    ~WaitingSender() { thread_.join(); }
+    bool woken() const { return woken_; }
+    // The texts it was woken with, within two seconds; nothing when it was not.
+    std::optional<std::vector<std::string>> texts() {
+        for (int n = 0; n < 200 && !woken_; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!woken_) return std::nullopt;
+        return texts_;
+    }
+
+private:
+    std::vector<std::string> texts_;
+    std::atomic<bool> woken_{false};
+    std::thread thread_;
+};
+
+// An event published to wait for the next batch leaves the page's sender
+// asleep until a batch ends (the one in progress or the next), an event
+// that wakes at once comes, or the owed wakes are made; the sender then
+// takes everything queued, in order. Anything else wakes it at once.
+TEST(EventStreamWakes, AnEventThatWaitsForTheNextBatchGoesWithWhatWakesThePageNext) {
+    using Wake = EventStream::Wake;
+    const StreamEvent a{"log", "a", {}}, b{"log", "b", {}}, frame{"frame", "f", "wind"};
+    const struct {
+        const char* what;
+        std::function<void(EventStream&)> published;  // the sender stays asleep
+        std::function<void(EventStream&)> waking;     // then it wakes (none: the batch ends)
+        std::vector<StreamEvent> taken;
+        bool in_batch = false;  // published inside a batch
+    } cases[] = {
+        {"a line waiting, then a batch", [&](EventStream& s) { s.publish(a, Wake::with_next_batch); },
+         [&](EventStream& s) {
+             const EventStream::Batch batch(s);
+             s.publish(frame);
+         },
+         {a, frame}},
+        {"a line waiting, then an empty batch", [&](EventStream& s) { s.publish(a, Wake::with_next_batch); },
+         [&](EventStream& s) { const EventStream::Batch batch(s); }, {a}},
+        {"a line waiting, then a line that wakes", [&](EventStream& s) { s.publish(a, Wake::with_next_batch); },
+         [&](EventStream& s) { s.publish(b); }, {a, b}},
+        {"a line waiting, then the owed wakes", [&](EventStream& s) { s.publish(a, Wake::with_next_batch); },
+         [&](EventStream& s) { s.wake_owed(); }, {a}},
+        {"a line waiting inside a batch, then its end",
+         [&](EventStream& s) {
+             s.publish(frame);
+             s.publish(a, Wake::with_next_batch);
+         },
+         nullptr, {frame, a}, true},
+        {"a line that wakes at once", [](EventStream&) {}, [&](EventStream& s) { s.publish(a); }, {a}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventStream events(8);
+        const std::shared_ptr<Subscription> page = events.subscribe();
+        ASSERT_TRUE(page);
+        WaitingSender sender(*page);
+        std::optional<EventStream::Batch> batch;
+        if (c.in_batch) batch.emplace(events);
+        c.published(events);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(sender.woken()) << "woken before its time";
+        if (c.waking) c.waking(events);
+        batch.reset();
+        const std::optional<std::vector<std::string>> texts = sender.texts();
+        ASSERT_TRUE(texts) << "never woken";
+        std::vector<std::string> expected;
+        for (const StreamEvent& event : c.taken) expected.push_back(event_text(event));
+        EXPECT_EQ(*texts, expected);
+    }
 }
 
 }  // namespace

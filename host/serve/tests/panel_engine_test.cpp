@@ -146,5 +146,42 @@ TEST(EngineCommands, DeviceLinesAreRefusedAlikeInAScriptAndOnTheBench) {
     EXPECT_EQ(outcome.error_text, *bench);
 }
 
+// A log line reaches a page's waiting sender promptly though no frame
+// follows it (a panel with no gauges draws none): at once while the panel
+// ticks slowly or has stopped, with the next tick's batch while it ticks
+// at least every few milliseconds.
+TEST(EngineLog, ALogLineWithNoFrameAfterItReachesThePagePromptly) {
+    const struct {
+        const char* what;
+        unsigned rate;
+        bool stopped;
+    } cases[] = {
+        {"18 ticks a second", 18, false},
+        {"1000 ticks a second", 1000, false},
+        {"1000 ticks a second, stopped", 1000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventStream events;
+        PanelEngine engine({}, c.rate, {}, events);
+        engine.start();
+        if (c.stopped) engine.stop();
+        const std::shared_ptr<Subscription> page = events.subscribe();
+        ASSERT_TRUE(page);
+        std::thread logger([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's sender asleep
+            engine.log("radio", "a line alone");
+        });
+        const auto asked = std::chrono::steady_clock::now();
+        const std::vector<std::shared_ptr<const std::string>> texts = page->next_texts(std::chrono::seconds(10));
+        const auto waited = std::chrono::steady_clock::now() - asked;
+        logger.join();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(*texts[0], event_text({"log", R"({"gauge":"radio","text":"a line alone"})", {}}));
+        // Ten seconds if nothing woke the sender.
+        EXPECT_LT(waited, std::chrono::seconds(2));
+    }
+}
+
 }  // namespace
 }  // namespace host::serve
