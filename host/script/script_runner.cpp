@@ -208,7 +208,11 @@ Line ScriptRunner::substitute(const Line& line, const std::vector<std::string>& 
                 }
             }
             if (!found && name == "SCRIPT_DIR") {
-                out += script_folder_windows_;
+                // Made at its first use: most scripts (and every line the
+                // live bench runs) never name it, and it asks the system
+                // for the current folder.
+                if (!script_folder_windows_) script_folder_windows_ = windows_folder(script_folder_);
+                out += *script_folder_windows_;
                 found = true;
             }
             if (!found)
@@ -230,7 +234,7 @@ ScriptOutcome ScriptRunner::run(const std::string& text, const std::string& file
     // A script file named without a folder lies in the current one; -e text
     // and standard input have no folder.
     if (script_folder_.empty() && !file_name.empty() && file_name[0] != '-' && file_name[0] != '<') script_folder_ = ".";
-    script_folder_windows_ = windows_folder(script_folder_);
+    script_folder_windows_.reset();
     outcome_ = {};
     // On a live stage the machine and its gauges are the stage's: they go on
     // as they are, and the windows the script checks are those it opens.

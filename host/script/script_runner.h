@@ -19,6 +19,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,7 @@ private:
     std::size_t modals_before_ = 0;  // windows a live stage had shown before the script
     std::string file_name_;
     std::string script_folder_;
-    std::string script_folder_windows_;
+    mutable std::optional<std::string> script_folder_windows_;  // $SCRIPT_DIR, made when first asked for
     bool trace_ = false;
     LastClick last_click_;
     std::vector<std::string> pending_faults_;
