@@ -255,6 +255,23 @@ struct BlockCodes {
 constexpr std::uint8_t BlockCodes::order[];
 constexpr std::uint8_t BlockCodes::repeat_bits[];
 
+// A dynamic block's header (BTYPE 2, BFINAL `last`) with these codes, put
+// by `put_bits` (value, bit count).
+template <class PutBits>
+void put_block_header(const BlockCodes& codes, bool last, PutBits put_bits) {
+    put_bits(last ? 1 : 0, 1);
+    put_bits(2, 2);
+    put_bits(static_cast<std::uint32_t>(codes.literal_count - 257), 5);
+    put_bits(static_cast<std::uint32_t>(codes.distance_count - 1), 5);
+    put_bits(static_cast<std::uint32_t>(codes.order_count - 4), 4);
+    for (int n = 0; n < codes.order_count; ++n) put_bits(codes.length_code_lengths[BlockCodes::order[n]], 3);
+    for (int n = 0; n < codes.item_count; ++n) {
+        const BlockCodes::Item item = codes.items[n];
+        put_bits(codes.length_code_codes[item.symbol], codes.length_code_lengths[item.symbol]);
+        if (BlockCodes::repeat_bits[item.symbol] != 0) put_bits(item.extra, BlockCodes::repeat_bits[item.symbol]);
+    }
+}
+
 }  // namespace
 
 ZlibStream::ZlibStream(std::string& out, SymbolCounts* counts) : out_(out), counts_(counts) {
@@ -278,25 +295,8 @@ void ZlibStream::begin_direct_block(const SymbolCounts& counts) {
     distance_entry_ = codes.distance_entry();
     // Room for the header and about what the last stream took.
     out_.resize(written_ + (codes.header_bits() + 7) / 8 + counts.bytes_ + counts.bytes_ / 4 + 64);
-    put_bits(1, 1);
-    put_bits(2, 2);
-    put_bits(static_cast<std::uint32_t>(codes.literal_count - 257), 5);
-    put_bits(static_cast<std::uint32_t>(codes.distance_count - 1), 5);
-    put_bits(static_cast<std::uint32_t>(codes.order_count - 4), 4);
-    for (int n = 0; n < codes.order_count; ++n) put_bits(codes.length_code_lengths[BlockCodes::order[n]], 3);
-    for (int n = 0; n < codes.item_count; ++n) {
-        const BlockCodes::Item item = codes.items[n];
-        put_bits(codes.length_code_codes[item.symbol], codes.length_code_lengths[item.symbol]);
-        if (BlockCodes::repeat_bits[item.symbol] != 0) put_bits(item.extra, BlockCodes::repeat_bits[item.symbol]);
-    }
-    to_ = reinterpret_cast<unsigned char*>(out_.data()) + written_;
-    while (bit_count_ >= 8) {
-        *to_++ = static_cast<unsigned char>(bits_ & 0xFF);
-        bits_ >>= 8;
-        bit_count_ -= 8;
-    }
-    pending_ = static_cast<std::uint32_t>(bits_);
-    pending_count_ = bit_count_;
+    put_block_header(codes, true, [this](std::uint32_t value, unsigned bits) { put_bits(value, bits); });
+    direct_bits_ = {flush_whole_bytes(), static_cast<std::uint32_t>(bits_), bit_count_};
     bits_ = 0;
     bit_count_ = 0;
     room_end_ = reinterpret_cast<unsigned char*>(out_.data()) + out_.size() - kDirectRoom;
@@ -305,9 +305,9 @@ void ZlibStream::begin_direct_block(const SymbolCounts& counts) {
 // Twice the room, the bits so far kept: a pixel's codes (or a match's) fit
 // in what is left after `room_end_`.
 void ZlibStream::make_room() {
-    const std::size_t at = static_cast<std::size_t>(to_ - reinterpret_cast<unsigned char*>(out_.data()));
+    const std::size_t at = static_cast<std::size_t>(direct_bits_.to - reinterpret_cast<unsigned char*>(out_.data()));
     out_.resize(std::max<std::size_t>(2 * out_.size(), at + 2 * kDirectRoom));
-    to_ = reinterpret_cast<unsigned char*>(out_.data()) + at;
+    direct_bits_.to = reinterpret_cast<unsigned char*>(out_.data()) + at;
     room_end_ = reinterpret_cast<unsigned char*>(out_.data()) + out_.size() - kDirectRoom;
 }
 
@@ -322,9 +322,7 @@ void ZlibStream::pixels(const std::uint32_t* words, std::size_t count) {
     }
     // The direct block's state in locals: the codes' stores go through a
     // byte pointer, which could alias every member.
-    unsigned char* to = to_;
-    std::uint32_t pending = pending_;
-    unsigned pending_count = pending_count_;
+    CodeBits bits = direct_bits_;
     std::uint32_t sum = sum_, sum_of_sums = sum_of_sums_;
     int until_reduced = until_reduced_;
     int last = last_;
@@ -333,28 +331,15 @@ void ZlibStream::pixels(const std::uint32_t* words, std::size_t count) {
     std::uint32_t* first_frequency = channel_frequency_[0];
     std::uint32_t* second_frequency = channel_frequency_[1];
     std::uint32_t* third_frequency = channel_frequency_[2];
-    auto put = [&](std::uint32_t code, unsigned length) {
-        pending |= code << pending_count;
-        pending_count += length;
-        std::memcpy(to, &pending, 4);
-        const unsigned whole = pending_count >> 3;
-        to += whole;
-        pending >>= 8 * whole;
-        pending_count &= 7;
-    };
     auto store = [&] {
-        to_ = to;
-        pending_ = pending;
-        pending_count_ = pending_count;
+        direct_bits_ = bits;
         sum_ = sum;
         sum_of_sums_ = sum_of_sums;
         until_reduced_ = until_reduced;
         last_ = last;
     };
     auto load = [&] {
-        to = to_;
-        pending = pending_;
-        pending_count = pending_count_;
+        bits = direct_bits_;
         sum = sum_;
         sum_of_sums = sum_of_sums_;
         until_reduced = until_reduced_;
@@ -393,7 +378,7 @@ void ZlibStream::pixels(const std::uint32_t* words, std::size_t count) {
             sum_of_sums %= kAdlerBase;
             until_reduced = kAdlerRun;
         }
-        if (to > room_end) {
+        if (bits.to > room_end) {
             store();
             make_room();
             load();
@@ -401,9 +386,9 @@ void ZlibStream::pixels(const std::uint32_t* words, std::size_t count) {
         const std::uint32_t b0 = bytes & 0xFF, b1 = bytes >> 8 & 0xFF, b2 = bytes >> 16;
         const std::uint32_t first = entries[b0], second = entries[b1];
         const unsigned first_length = first >> 16;
-        put((first & 0xFFFF) | (second & 0xFFFF) << first_length, first_length + (second >> 16));
+        bits.put((first & 0xFFFF) | (second & 0xFFFF) << first_length, first_length + (second >> 16));
         const std::uint32_t third = entries[b2];
-        put(third & 0xFFFF, third >> 16);
+        bits.put(third & 0xFFFF, third >> 16);
         ++first_frequency[b0];
         ++second_frequency[b1];
         ++third_frequency[b2];
@@ -430,7 +415,7 @@ void ZlibStream::write_repeats() {
     while (left >= 3) {
         const std::size_t length = left <= kMaxMatch ? left : left - kMaxMatch < 3 ? left - 3 : kMaxMatch;
         if (direct_) {
-            if (to_ > room_end_) make_room();
+            if (direct_bits_.to > room_end_) make_room();
             // The length's code, its extra bits and the distance's code at once.
             const std::uint32_t code = entries_[codes.symbol[length]];
             const unsigned code_length = code >> 16, extra_bits = codes.extra_bits[length];
@@ -483,6 +468,16 @@ void ZlibStream::put_bits(std::uint32_t value, unsigned bits) {
     }
 }
 
+unsigned char* ZlibStream::flush_whole_bytes() {
+    unsigned char* to = reinterpret_cast<unsigned char*>(out_.data()) + written_;
+    while (bit_count_ >= 8) {
+        *to++ = static_cast<unsigned char>(bits_ & 0xFF);
+        bits_ >>= 8;
+        bit_count_ -= 8;
+    }
+    return to;
+}
+
 // Writes the gathered block with Huffman codes of its own (BTYPE 2), then starts the next.
 void ZlibStream::write_block(bool last) {
     const LengthCodes& lengths = length_codes();
@@ -498,39 +493,14 @@ void ZlibStream::write_block(bool last) {
     bits += static_cast<std::size_t>(distance_used_) * codes.distance_lengths[0];
     out_.resize(written_ + (bits + bit_count_) / 8 + 8);
 
-    put_bits(last ? 1 : 0, 1);
-    put_bits(2, 2);
-    put_bits(static_cast<std::uint32_t>(codes.literal_count - 257), 5);
-    put_bits(static_cast<std::uint32_t>(codes.distance_count - 1), 5);
-    put_bits(static_cast<std::uint32_t>(codes.order_count - 4), 4);
-    for (int n = 0; n < codes.order_count; ++n) put_bits(codes.length_code_lengths[BlockCodes::order[n]], 3);
-    for (int n = 0; n < codes.item_count; ++n) {
-        const BlockCodes::Item item = codes.items[n];
-        put_bits(codes.length_code_codes[item.symbol], codes.length_code_lengths[item.symbol]);
-        if (BlockCodes::repeat_bits[item.symbol] != 0) put_bits(item.extra, BlockCodes::repeat_bits[item.symbol]);
-    }
+    put_block_header(codes, last, [this](std::uint32_t value, unsigned bits) { put_bits(value, bits); });
     // The symbols, with the bits in 32-bit locals (fewer steps than 64-bit
     // ones on a 32-bit machine, none through memory) and no branch: each
     // code is or-ed in, four bytes stored, and the stream moves on by the
     // whole bytes it has. Below 8 bits left over, a code of up to 15 bits
     // and the extra bits of up to 5 fit.
-    unsigned char* to = reinterpret_cast<unsigned char*>(out_.data()) + written_;
-    while (bit_count_ >= 8) {
-        *to++ = static_cast<unsigned char>(bits_ & 0xFF);
-        bits_ >>= 8;
-        bit_count_ -= 8;
-    }
-    std::uint32_t pending = static_cast<std::uint32_t>(bits_);
-    unsigned count = bit_count_;
-    auto put = [&](std::uint32_t value, unsigned length) {
-        pending |= value << count;
-        count += length;
-        std::memcpy(to, &pending, 4);
-        const unsigned whole = count >> 3;
-        to += whole;
-        pending >>= 8 * whole;
-        count &= 7;
-    };
+    CodeBits out{flush_whole_bytes(), static_cast<std::uint32_t>(bits_), bit_count_};
+    auto put = [&](std::uint32_t value, unsigned length) { out.put(value, length); };
     std::uint32_t literal_entries[kLiteralCodes];  // code | length << 16
     codes.entries(literal_entries);
     const std::uint16_t* symbol = symbols_.get();
@@ -547,9 +517,9 @@ void ZlibStream::write_block(bool last) {
         put(codes.distance_codes[0], codes.distance_lengths[0]);
     }
     put(codes.literal_codes[kEndOfBlock], codes.literal_lengths[kEndOfBlock]);
-    bits_ = pending;
-    bit_count_ = count;
-    written_ = static_cast<std::size_t>(to - reinterpret_cast<unsigned char*>(out_.data()));
+    bits_ = out.pending;
+    bit_count_ = out.count;
+    written_ = static_cast<std::size_t>(out.to - reinterpret_cast<unsigned char*>(out_.data()));
 
     for (int n = 0; n < kLiteralCodes; ++n) earlier_frequency_[n] += literal_frequency_[n];
     count_ = 0;
@@ -565,8 +535,8 @@ void ZlibStream::finish() {
             literal_frequency_[value] +=
                 channel_frequency_[0][value] + channel_frequency_[1][value] + channel_frequency_[2][value];
         send(entries_[kEndOfBlock]);
-        if (pending_count_ != 0) *to_++ = static_cast<unsigned char>(pending_);
-        written_ = static_cast<std::size_t>(to_ - reinterpret_cast<unsigned char*>(out_.data()));
+        if (direct_bits_.count != 0) *direct_bits_.to++ = static_cast<unsigned char>(direct_bits_.pending);
+        written_ = static_cast<std::size_t>(direct_bits_.to - reinterpret_cast<unsigned char*>(out_.data()));
         std::memcpy(earlier_frequency_, literal_frequency_, sizeof literal_frequency_);
     } else {
         write_block(true);

@@ -35,6 +35,27 @@ private:
     bool known_ = false;
 };
 
+// Codes put into bits that go to memory four bytes at a time, from the
+// low end: at most 7 bits are left over after a put, so that up to 24 bits
+// of codes fit 32 (the bits of several codes may be put at once); four bytes
+// are stored at `to`, which moves on by the whole bytes the bits have. Kept
+// in a local while a block is written, its fields stay in registers.
+struct CodeBits {
+    unsigned char* to = nullptr;
+    std::uint32_t pending = 0;
+    unsigned count = 0;
+
+    void put(std::uint32_t code, unsigned length) {
+        pending |= code << count;
+        count += length;
+        std::memcpy(to, &pending, 4);
+        const unsigned whole = count >> 3;
+        to += whole;
+        pending >>= 8 * whole;
+        count &= 7;
+    }
+};
+
 // A zlib stream appended to a string byte by byte, or a run at a time, so
 // that a writer that knows where its data repeats (a stretch of pixels that
 // did not change) never lays those bytes out.
@@ -70,7 +91,7 @@ public:
         if (until_reduced_ < 3) reduce_sums();
         const std::uint32_t b0 = bytes & 0xFF, b1 = bytes >> 8 & 0xFF, b2 = bytes >> 16;
         if (direct_) {
-            if (to_ > room_end_) make_room();
+            if (direct_bits_.to > room_end_) make_room();
             send(entries_[b0]);
             send(entries_[b1]);
             send(entries_[b2]);
@@ -102,7 +123,7 @@ public:
 private:
     void literal(unsigned char value) {
         if (direct_) {
-            if (to_ > room_end_) make_room();
+            if (direct_bits_.to > room_end_) make_room();
             send(entries_[value]);
         } else {
             if (count_ == kBlockSymbols) write_block(false);
@@ -114,26 +135,18 @@ private:
         sum_of_sums_ += sum_;
         if (--until_reduced_ <= 0) reduce_sums();
     }
-    // Codes of the direct block (an entry: its bits | its length << 16; or
-    // the bits of several and their length) into the bits: at most 7 bits
-    // are left over after them, so that up to 24 bits of codes fit 32; four
-    // bytes are stored and the output moves on by the whole bytes it has.
-    void send(std::uint32_t entry) { send(entry & 0xFFFF, entry >> 16); }
-    void send(std::uint32_t code, unsigned length) {
-        pending_ |= code << pending_count_;
-        pending_count_ += length;
-        std::memcpy(to_, &pending_, 4);
-        const unsigned whole = pending_count_ >> 3;
-        to_ += whole;
-        pending_ >>= 8 * whole;
-        pending_count_ &= 7;
-    }
+    // A code of the direct block (an entry: its bits | its length << 16).
+    void send(std::uint32_t entry) { direct_bits_.put(entry & 0xFFFF, entry >> 16); }
+    void send(std::uint32_t code, unsigned length) { direct_bits_.put(code, length); }
     void make_room();
     void begin_direct_block(const SymbolCounts& counts);
     void write_repeats();
     void write_block(bool last);
     void reduce_sums();
     void put_bits(std::uint32_t value, unsigned bits);
+    // The whole bytes of the bits not yet written, stored at written_; where
+    // the next byte goes.
+    unsigned char* flush_whole_bytes();
 
     static constexpr std::size_t kBlockSymbols = 1 << 16;
     static constexpr std::size_t kDirectRoom = 16;  // bytes past room_end_ a pixel's or a match's codes may touch
@@ -155,10 +168,8 @@ private:
     // literals' counts at the end.
     std::uint32_t channel_frequency_[3][256] = {};
     std::uint32_t distance_entry_ = 0;
-    unsigned char* to_ = nullptr;
+    CodeBits direct_bits_;
     unsigned char* room_end_ = nullptr;
-    std::uint32_t pending_ = 0;
-    unsigned pending_count_ = 0;
     // The block being gathered: a literal byte, or kMatchSymbol + the length
     // of a match one byte back (the only distance a run needs); how often
     // each literal and length code comes, and how many matches there are.

@@ -35,6 +35,13 @@ std::string inflated(const std::string& stream, std::size_t size) {
     return data;
 }
 
+// The 256 byte values, in order.
+std::string every_byte_value() {
+    std::string bytes;
+    for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
+    return bytes;
+}
+
 std::string noise(std::size_t size, unsigned seed, int spread) {
     std::mt19937 random(seed);
     std::string data(size, '\0');
@@ -47,8 +54,7 @@ TEST(ZlibStream, InflatesToItsData) {
         const char* what;
         std::string data;
     };
-    std::string every_byte;
-    for (int value = 0; value < 256; ++value) every_byte += static_cast<char>(value);
+    const std::string every_byte = every_byte_value();
     std::vector<Case> cases = {{"nothing", ""},
                                {"one byte", "x"},
                                {"two bytes the same", "aa"},
@@ -109,8 +115,7 @@ TEST(ZlibStream, WrittenWithTheCodesOfTheStreamBefore) {
         const char* what;
         std::string data;
     };
-    std::string every_byte;
-    for (int value = 0; value < 256; ++value) every_byte += static_cast<char>(value);
+    const std::string every_byte = every_byte_value();
     const std::vector<Case> cases = {
         {"small differences", noise(20000, 6, 5)},
         {"every byte value, none of them before", every_byte + every_byte},
