@@ -38,9 +38,9 @@ void module_replaced_trap(const std::string& what) {
     if (auto* panel = dynamic_cast<Panel*>(ActiveHandler::current())) panel->fault(what);
 }
 
-// "gauge update routine" for header word 6; made once, not at every call.
-// The names of the calls every update makes, made once before any panel
-// (at namespace scope: no first-use check at each call).
+// The names of the routine calls ("gauge update routine" for header word 6)
+// and of the other calls every update makes, made once before any panel (at
+// namespace scope: no first-use check at each call).
 const CallName routine_names[] = {"gauge query routine",    "gauge install routine", "gauge initialize routine",
                                   "gauge update routine",   "gauge generate routine", "gauge draw routine",
                                   "gauge kill routine"};
@@ -145,9 +145,9 @@ std::optional<CallOutcome> Panel::call(const CallName& what, Address function, s
         if (!module_fault_taken_) return std::nullopt;
         throw HostError("the module faulted (" + *module_fault_ + "), so the host calls it no more; `load` it anew");
     }
-    // A call the module makes inside a call of this panel (a window
-    // procedure's, a mouse handler's) has its services and its watch
-    // already: only its own guard is made.
+    // A call made inside a call of this panel (the routines inside an
+    // update's scope, a window procedure's, a mouse handler's) has its
+    // services and its watch already: only its own guard is made.
     std::optional<OutermostCall> outermost;
     if (calls_in_progress_ == 0 || !WatchedCall::inside()) outermost.emplace(calls_in_progress_, *this, what);
     // The jump back lands here, and `outermost` ends as the function returns.
@@ -167,6 +167,8 @@ std::optional<double> Panel::call_double(const CallName& what, Address function,
     PANEL_GUARDED_CALL(what, function, arguments, Returns::double_value,
                        [](const CallOutcome& outcome) { return outcome.value; });
 }
+
+#undef PANEL_GUARDED_CALL
 
 void Panel::call_ended_early(const CallName& what, CallEnd end, const ProcessorFault& processor_fault) {
     if (end == CallEnd::faulted) {
